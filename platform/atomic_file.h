@@ -1,0 +1,48 @@
+// Writing a file so that it is either complete or untouched: the bytes go to
+// a temporary file in the target's folder, which replaces the target by
+// rename only when everything was written and flushed. A failed or abandoned
+// write removes the temporary file and leaves an existing target as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile(); // discards an uncommitted file
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file beside path. False when the folder cannot
+    // take a new file (the target is not touched then).
+    bool Open(const std::string& path);
+
+    // The stream to write to; null before Open or after Commit/Discard.
+    std::FILE* Stream() const { return stream_; }
+
+    // Writes count bytes; false on a short write. A failed write makes Commit fail.
+    bool Write(const void* data, std::size_t count);
+
+    // Flushes, syncs and renames the file over the target. False when any
+    // write failed or the file could not be completed; the target is then
+    // unchanged and the temporary file removed.
+    bool Commit();
+
+    // Removes the temporary file; the target is unchanged.
+    void Discard();
+
+private:
+    std::FILE* stream_ = nullptr;
+    std::string target_;
+    std::string temp_;
+    bool failed_ = false;
+};
+
+// Writes count bytes as the whole new content of path through AtomicFile.
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t count);
+
+} // namespace platform

@@ -1,0 +1,107 @@
+#include "platform/atomic_file.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/atomicXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void Put(const fs::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::size_t EntryCount() {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(AtomicFileTest, CommitReplacesTheTargetWhole) {
+    const fs::path target = dir_ / "out.bin";
+    Put(target, "old content that is longer");
+    ASSERT_TRUE(platform::WriteFileAtomically(target, "new", 3));
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(AtomicFileTest, DiscardLeavesTheOldFileAndNoTemporary) {
+    const fs::path target = dir_ / "out.bin";
+    Put(target, "old");
+    {
+        platform::AtomicFile file;
+        ASSERT_TRUE(file.Open(target));
+        ASSERT_TRUE(file.Write("partial", 7));
+        // destroyed without Commit: an abandoned write
+    }
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(AtomicFileTest, KeepsTheModeOfAnExistingFile) {
+    const fs::path target = dir_ / "out.bin";
+    Put(target, "old");
+    chmod(target.c_str(), 0640);
+    ASSERT_TRUE(platform::WriteFileAtomically(target, "x", 1));
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(AtomicFileTest, RefusesWhatItCannotReplace) {
+    fs::create_directory(dir_ / "folder");
+    struct Case {
+        fs::path target;
+    } cases[] = {
+        {dir_ / "folder"},              // a folder is never replaced
+        {dir_ / "missing" / "out.bin"}, // no such folder
+        {""},
+    };
+    for (const auto& c : cases) {
+        platform::AtomicFile file;
+        EXPECT_FALSE(file.Open(c.target)) << c.target;
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(AtomicFileTest, FailedFlushReportsFalseAndKeepsTheTarget) {
+    // /dev/full is no regular file, so the failure is simulated by a write
+    // after the stream was closed behind the object's back.
+    const fs::path target = dir_ / "out.bin";
+    Put(target, "old");
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.Open(target));
+    ASSERT_TRUE(file.Write("abc", 3));
+    // Make the stream fail as a full disk would.
+    std::FILE* s = file.Stream();
+    ASSERT_NE(s, nullptr);
+    std::fputc('x', s);
+    std::fflush(s);
+    std::fseek(s, 0, SEEK_SET);
+    char byte = 0;
+    std::fread(&byte, 1, 1, s); // reading a write-only stream sets its error flag
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+} // namespace
