@@ -1,0 +1,33 @@
+// Small file services: readable regular files, the identity of a file, its
+// modification time, creating, removing and renaming.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// True when path names a regular file that opens for reading (it is closed
+// again at once). Folders, devices and pipes are not readable files.
+bool IsReadableFile(const std::string& path);
+
+// True when both paths name the same existing file (same device and inode),
+// whatever the spelling or links.
+bool SameFile(const std::string& a, const std::string& b);
+
+// The file's last modification time in seconds since 1970-01-01 (UTC),
+// rounded toward zero; nothing when it cannot be read.
+std::optional<std::int64_t> FileModifiedUnixTime(const std::string& path);
+
+// Creates path or empties an existing file, and closes it. False (with
+// errno set) when that fails; a folder or other non-regular file is refused.
+bool CreateEmptyFile(const std::string& path);
+
+// Removes a file; false when there was none or it could not be removed.
+bool RemoveFile(const std::string& path);
+
+// Renames from over to; false on failure.
+bool RenameFile(const std::string& from, const std::string& to);
+
+} // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+std::string CurrentFolder() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+            return buffer.data();
+        }
+        if (errno != ERANGE || buffer.size() > (1u << 20)) {
+            return "/";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool IsAbsolutePath(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (IsAbsolutePath(name) || folder.empty()) {
+        return name;
+    }
+    if (folder.back() == '/') {
+        return folder + name;
+    }
+    return folder + "/" + name;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    const std::string full = IsAbsolutePath(path) ? path : JoinPath(CurrentFolder(), path);
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= full.size()) {
+        std::size_t j = full.find('/', i);
+        if (j == std::string::npos) {
+            j = full.size();
+        }
+        const std::string part = full.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts) {
+        out += "/" + p;
+    }
+    return out.empty() ? "/" : out;
+}
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+std::string ProgramPath(const char* argv0) {
+    const std::string name = argv0 != nullptr ? argv0 : "";
+    if (name.find('/') == std::string::npos && !name.empty()) {
+        const char* pathVar = std::getenv("PATH");
+        const std::string search = pathVar != nullptr ? pathVar : "";
+        std::size_t i = 0;
+        while (i <= search.size()) {
+            std::size_t j = search.find(':', i);
+            if (j == std::string::npos) {
+                j = search.size();
+            }
+            const std::string dir = search.substr(i, j - i);
+            const std::string candidate = JoinPath(dir.empty() ? "." : dir, name);
+            if (IsExecutableFile(candidate)) {
+                return AbsolutePath(candidate);
+            }
+            i = j + 1;
+        }
+    }
+    return AbsolutePath(name);
+}
+
+std::string ProgramFolder(const char* argv0) {
+    return FolderPart(ProgramPath(argv0));
+}
+
+std::string TempFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string folder = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+std::string CreateTempFile(const std::string& prefix) {
+    std::string path = JoinPath(TempFolder(), prefix + "XXXXXX");
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    close(fd);
+    return path;
+}
+
+void BackslashesToSlashes(std::string& path) {
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+}
+
+std::string FileNamePart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderPart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string BaseName(const std::string& path) {
+    const std::string name = FileNamePart(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+// Paths: the program's own folder, the temporary folder and file-name
+// helpers. "/" is the separator; a path is absolute when it begins with "/".
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The current working folder, without a trailing "/" (except for "/").
+std::string CurrentFolder();
+
+// The full path of the running program from its argv[0]: a path that holds a
+// "/" is resolved against the current folder; a bare name (a program found
+// along PATH) is looked up along PATH, and resolved against the current
+// folder when not found there. The program's own name is kept (a copy named
+// "torvik.bin" stays "torvik.bin"); "." and ".." parts are folded.
+std::string ProgramPath(const char* argv0);
+
+// The folder of ProgramPath, with a trailing "/".
+std::string ProgramFolder(const char* argv0);
+
+// $TMPDIR when it is set and not empty, else "/tmp"; without a trailing "/".
+std::string TempFolder();
+
+// Creates a new empty file "<folder>/<prefix>XXXXXX" in TempFolder() and
+// returns its path; empty when that failed.
+std::string CreateTempFile(const std::string& prefix);
+
+// path joined to a relative name with one "/"; an absolute name stays alone.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// path with "." and ".." parts and repeated "/" folded, made absolute
+// against the current folder. No symbolic link is followed.
+std::string AbsolutePath(const std::string& path);
+
+bool IsAbsolutePath(const std::string& path);
+
+// Turns every "\" into "/" in place, so that paths written on Windows resolve.
+void BackslashesToSlashes(std::string& path);
+
+// The part after the last "/" (the whole path when there is none).
+std::string FileNamePart(const std::string& path);
+
+// The part up to and including the last "/" (empty when there is none).
+std::string FolderPart(const std::string& path);
+
+// The file name without its last "." and what follows; a dot in a folder
+// name does not count.
+std::string BaseName(const std::string& path);
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#include "platform/files.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/filesXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        std::ofstream(dir_ / "a.txt") << "content";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(FilesTest, OnlyRegularFilesAreReadable) {
+    EXPECT_TRUE(platform::IsReadableFile((dir_ / "a.txt").string()));
+    EXPECT_FALSE(platform::IsReadableFile(dir_.string()));
+    EXPECT_FALSE(platform::IsReadableFile((dir_ / "missing").string()));
+    EXPECT_FALSE(platform::IsReadableFile(""));
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(platform::IsReadableFile((dir_ / "fifo").string())); // and does not block
+}
+
+TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {
+    const fs::path a = dir_ / "a.txt";
+    fs::create_symlink(a, dir_ / "link");
+    fs::create_hard_link(a, dir_ / "hard");
+    std::ofstream(dir_ / "b.txt") << "content";
+    EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "." / "a.txt").string()));
+    EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "link").string()));
+    EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "hard").string()));
+    EXPECT_FALSE(platform::SameFile(a.string(), (dir_ / "b.txt").string()));
+    EXPECT_FALSE(platform::SameFile(a.string(), (dir_ / "missing").string()));
+}
+
+TEST_F(FilesTest, ModificationTime) {
+    const fs::path a = dir_ / "a.txt";
+    timespec times[2] = {{946684860, 0}, {946684860, 500000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+    EXPECT_EQ(platform::FileModifiedUnixTime(a.string()), 946684860);
+    EXPECT_FALSE(platform::FileModifiedUnixTime((dir_ / "missing").string()).has_value());
+}
+
+TEST_F(FilesTest, CreateEmptyFileEmptiesOrCreatesButRefusesAFolder) {
+    const fs::path a = dir_ / "a.txt";
+    EXPECT_TRUE(platform::CreateEmptyFile(a.string()));
+    EXPECT_EQ(fs::file_size(a), 0u);
+    EXPECT_TRUE(platform::CreateEmptyFile((dir_ / "new").string()));
+    EXPECT_TRUE(fs::exists(dir_ / "new"));
+    EXPECT_FALSE(platform::CreateEmptyFile(dir_.string()));
+    EXPECT_FALSE(platform::CreateEmptyFile((dir_ / "no" / "x").string()));
+}
+
+} // namespace

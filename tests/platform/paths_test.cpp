@@ -1,0 +1,100 @@
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pathsXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+        const char* path = std::getenv("PATH");
+        oldPath_ = path != nullptr ? path : "";
+        const char* tmp = std::getenv("TMPDIR");
+        hadTmp_ = tmp != nullptr;
+        oldTmp_ = hadTmp_ ? tmp : "";
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+        setenv("PATH", oldPath_.c_str(), 1);
+        if (hadTmp_) {
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+    void MakeExecutable(const fs::path& p) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "#!/bin/sh\n";
+        fs::permissions(p, fs::perms::owner_all);
+    }
+    fs::path dir_, old_;
+    std::string oldPath_, oldTmp_;
+    bool hadTmp_ = false;
+};
+
+TEST_F(PathsTest, ProgramPathResolvesAgainstTheCurrentFolderAndKeepsTheName) {
+    const std::string here = fs::canonical(dir_).string();
+    EXPECT_EQ(platform::ProgramPath("./bin/../bin/torvik.bin"), here + "/bin/torvik.bin");
+    EXPECT_EQ(platform::ProgramFolder("bin/sennox"), here + "/bin/");
+    EXPECT_EQ(platform::ProgramFolder("/opt/zor/sennox"), "/opt/zor/");
+}
+
+TEST_F(PathsTest, ABareProgramNameIsFoundAlongPath) {
+    MakeExecutable(dir_ / "tools" / "sennox");
+    setenv("PATH", ("/nonexistent:" + (dir_ / "tools").string()).c_str(), 1);
+    fs::current_path("/");
+    EXPECT_EQ(platform::ProgramFolder("sennox"), fs::canonical(dir_ / "tools").string() + "/");
+}
+
+TEST_F(PathsTest, TempFolderFollowsTmpdir) {
+    unsetenv("TMPDIR");
+    EXPECT_EQ(platform::TempFolder(), "/tmp");
+    setenv("TMPDIR", "", 1);
+    EXPECT_EQ(platform::TempFolder(), "/tmp");
+    setenv("TMPDIR", (dir_.string() + "/").c_str(), 1);
+    EXPECT_EQ(platform::TempFolder(), dir_.string());
+    const std::string made = platform::CreateTempFile("TVK");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(fs::path(made).parent_path(), dir_);
+    EXPECT_EQ(fs::path(made).filename().string().substr(0, 3), "TVK");
+    EXPECT_TRUE(fs::is_regular_file(made));
+    EXPECT_EQ(fs::file_size(made), 0u);
+}
+
+TEST(Paths, FileNameHelpers) {
+    struct Case {
+        std::string path, name, folder, base;
+    } cases[] = {
+        {"/a/b.c/set.ini", "set.ini", "/a/b.c/", "set"},
+        {"/a/b.c/set", "set", "/a/b.c/", "set"},
+        {"set.a.dat", "set.a.dat", "", "set.a"},
+        {"dir/", "", "dir/", ""},
+        {".profile", ".profile", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::FileNamePart(c.path), c.name) << c.path;
+        EXPECT_EQ(platform::FolderPart(c.path), c.folder) << c.path;
+        EXPECT_EQ(platform::BaseName(c.path), c.base) << c.path;
+    }
+    std::string windows = "C:\\out\\set.dat";
+    platform::BackslashesToSlashes(windows);
+    EXPECT_EQ(windows, "C:/out/set.dat");
+    EXPECT_EQ(platform::JoinPath("/a/", "b"), "/a/b");
+    EXPECT_EQ(platform::JoinPath("/a", "/b"), "/b");
+    EXPECT_EQ(platform::AbsolutePath("/a/./b//../c"), "/a/c");
+    EXPECT_EQ(platform::AbsolutePath("/.."), "/");
+}
+
+} // namespace
