@@ -1,0 +1,77 @@
+// Bootloader files made in memory for tests: firmware, data and combined
+// files with chosen identity, ranges, pages and seeds, and the bytes that
+// each writes. Every Make* function returns the file as TBootloaderFile
+// would load it from disk (written, then read back), so stored and restored
+// headers, CRCs and the firmware information are all consistent.
+//
+//   auto fw = fixtures::MakeFirmware({.name = "ZOR 2.1", .blocks = 10});
+//   auto data = fixtures::MakeData({.pages = {0xFC0, 0xFC1}, .seed = 7});
+//   std::string bytes = fixtures::Bytes(fixtures::MakeCombined(fwSpec, dataSpec));
+//   fixtures::WriteFile(dir / "fw.bin", fixtures::Bytes(fw));
+#pragma once
+
+#include "library/bootloader_file.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// The device ranges of a section header (offsets 166 to 221). All zero: the
+// section fits every device.
+struct DeviceRanges {
+    std::uint32_t IMin = 0, IMax = 0;
+    std::uint32_t DMin = 0, DMax = 0;
+    std::uint32_t HMin = 0, HMax = 0;
+    std::uint32_t FValue = 0, FMask = 0;
+    std::uint32_t VMin = 0, VMax = 0;
+    std::uint32_t MMin = 0, MMax = 0;
+    std::uint32_t CMin = 0, CMax = 0;
+};
+
+struct FirmwareSpec {
+    std::string name = "ZOR test firmware";
+    std::uint16_t A = 1, F = 0, V1 = 1, V2 = 0, V3 = 0, B = 0;
+    std::uint32_t D = 0;
+    DeviceRanges device = {};
+    std::uint32_t seed = 0;   // nonzero: the header is stored scrambled with it
+    std::size_t blocks = 4;   // opaque blocks, each with a valid block CRC
+    std::uint8_t fill = 0xA5; // varies the block contents between firmwares
+};
+
+struct DataSpec {
+    std::vector<std::uint32_t> pages = {0x0FC0}; // one page block each, in this order
+    std::uint8_t fill = 0x3C;                    // page bytes: fill ^ page ^ index
+    std::string title = "ZOR test data";
+    std::uint32_t timeStamp = 0;
+    std::uint16_t AMin = 0, AMax = 0;
+    std::uint16_t FValue = 0, FMask = 0;
+    std::uint64_t versionMin = 0, versionMax = 0;
+    std::uint16_t BMin = 0, BMax = 0;
+    std::uint32_t DMin = 0, DMax = 0;
+    DeviceRanges device = {};
+    std::uint32_t seed = 0; // nonzero: stored scrambled, with a fresh seed on every write
+};
+
+// A full page numbered page whose bytes follow DataSpec's pattern.
+TBL_Page MakePage(std::uint32_t page, std::uint8_t fill = 0x3C);
+
+// The version number of a data header's range: V1.V2.V3.B.
+std::uint64_t Version(std::uint16_t v1, std::uint16_t v2, std::uint16_t v3, std::uint16_t b);
+
+TBootloaderFile MakeFirmware(const FirmwareSpec& spec = {});
+TBootloaderFile MakeData(const DataSpec& spec = {});
+TBootloaderFile MakeCombined(const FirmwareSpec& firmware = {}, const DataSpec& data = {});
+
+// What Write produces for (a copy of) file.
+std::string Bytes(TBootloaderFile file);
+
+// Reads bytes as one bootloader file into a fresh object; false when refused.
+bool Parse(const std::string& bytes, TBootloaderFile& file);
+
+// Whole-file helpers for tests that go through the file system.
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path); // empty when missing
+
+} // namespace fixtures
