@@ -1,0 +1,126 @@
+// INI files with the rules of the Windows profile functions, and the same
+// class holding an INI text in memory.
+//
+// Disk mode (TIniFile): the file is read when the object is made; a missing
+// or unreadable file, or a path that is no regular file, reads as empty.
+// Lines end with CR LF, LF or CR; a leading UTF-8 byte order mark is skipped.
+// A section line begins (after blanks) with "[" and names the text up to the
+// first "]"; lines that begin with ";" are comments. Section and key names
+// compare without regard to ASCII case; the first section of a name and,
+// within it, the first line of a key win. Names and values are trimmed, and
+// one pair of matching quotes (" or ') around a value is removed. A key
+// present with an empty value reads as the empty text, not as the default.
+// Every WriteString rewrites the whole file with CR LF line ends, complete or
+// not at all (temporary file and rename), unless automatic updates are
+// switched off; UpdateFile then writes the collected changes at once.
+//
+// In-memory mode (TMemIniFile, filled with SetStrings or SetText) keeps the
+// exact rules of a string-list INI: empty lines and lines beginning with ";"
+// are skipped; a line is a section line only when it begins with "[" and its
+// last byte is "]" (the name is the text between them); no line and no name
+// is trimmed; lines before the first section line are dropped; a key is the
+// text before a line's first "=", its value everything after it; the first
+// section of a name and the first line of a key win.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class TIniFile {
+public:
+    // Disk mode on path; reads the file now.
+    explicit TIniFile(std::string path);
+    virtual ~TIniFile() = default;
+    TIniFile(const TIniFile&) = default;
+    TIniFile& operator=(const TIniFile&) = default;
+
+    // The file's path; empty in memory mode.
+    const std::string& FileName() const { return path_; }
+
+    // The value of key in section, or def when the section or the key is missing.
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view def) const;
+
+    // The key names of the section in file order, each name once.
+    std::vector<std::string> ReadSection(std::string_view section) const;
+
+    // The section names in file order, each name once.
+    std::vector<std::string> ReadSections() const;
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+
+    // Sets key in section: replaces the value of the key's first line, or
+    // adds the key after the last key of the section, or adds the section at
+    // the end. In disk mode with automatic updates the file is rewritten at
+    // once. False (nothing changed) when a name or the value cannot be stored
+    // in an INI line (empty key, a line break or NUL anywhere, "=" in the
+    // key, "]" in the section name) or when the file could not be written.
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    // Forgets every section and key (the file itself is not touched).
+    void Clear();
+
+    // Automatic updates are on in disk mode. Switched off, writes collect in
+    // memory until UpdateFile.
+    void SetAutoUpdate(bool on) { autoUpdate_ = on; }
+
+    // Writes the whole content to the file (CR LF line ends), complete or not
+    // at all. False in memory mode or when the file could not be written.
+    bool UpdateFile() const;
+
+    // The content as lines.
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+protected:
+    enum class Rules { Profile, Memory };
+    explicit TIniFile(Rules rules);
+    void SetLines(std::vector<std::string> lines);
+
+private:
+    struct Entry {
+        std::string key;
+        std::string value;
+        bool hasValue = false;
+        std::size_t line = 0;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+        std::size_t insertAt = 0; // line index after the section's last key
+    };
+
+    void Parse();
+    void ParseProfileLine(std::string_view line, std::size_t index);
+    void ParseMemoryLine(std::string_view line, std::size_t index);
+    const Section* FindSection(std::string_view name) const;
+    static const Entry* FindEntry(const Section& section, std::string_view key);
+
+    Rules rules_;
+    std::string path_;
+    bool autoUpdate_ = false;
+    std::vector<std::string> lines_;
+    std::vector<Section> sections_;
+};
+
+class TMemIniFile : public TIniFile {
+public:
+    TMemIniFile();
+
+    // Replaces the content with these lines.
+    void SetStrings(const std::vector<std::string>& lines);
+
+    // Replaces the content with the lines of text (ends: CR LF, LF or CR).
+    void SetText(std::string_view text);
+};
+
+// Cuts a text into lines as a string list takes its text: a line ends at
+// CR LF, LF or CR; a last line without an end counts; the text ends at its
+// first NUL.
+std::vector<std::string> SplitLines(std::string_view text);
+
+} // namespace platform
