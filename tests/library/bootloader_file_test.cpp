@@ -303,9 +303,12 @@ TEST(BootloaderFileMerge, RangesNarrowAndEmptyOnesAreRefused) {
         bool ok;
         std::uint32_t min, max;
     } cases[] = {
-        {1, 5, 3, 10, true, 3, 5}, {1, 2, 3, 4, false, 0, 0}, {0, 0, 3, 4, true, 3, 4},
-        {3, 4, 0, 9, true, 3, 4},  {0, 7, 0, 9, true, 0, 9}, // a minimum of 0 takes the other pair
-                                                             // whole
+        {1, 5, 3, 10, true, 3, 5},
+        {1, 2, 3, 4, false, 0, 0},
+        {0, 0, 3, 4, true, 3, 4},
+        {3, 4, 0, 9, true, 3, 4},
+        {0, 7, 0, 9, true, 0, 9}, // a minimum of 0 takes the other pair
+                                  // whole
         {5, 5, 5, 5, true, 5, 5},
     };
     for (const auto& c : cases) {
