@@ -1,0 +1,14 @@
+// Finding an item of a combo box by its text (a port name, a file item).
+#pragma once
+
+#include <string_view>
+
+class QComboBox;
+
+// The index of the first item whose text equals text byte for byte, -1 when
+// none (also for an empty box).
+int FindComboItem(const QComboBox& box, std::string_view text);
+
+// The index of the first item whose text equals text with ASCII letters
+// compared without case ("com1" finds "COM1"), -1 when none.
+int FindComboItemText(const QComboBox& box, std::string_view text);

@@ -1,0 +1,12 @@
+// The operating system's text for an error number (errno value).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The system's text for error; for a number the system has no text for,
+// "Unknown error <number>". Safe to call from any thread.
+std::string SystemErrorText(int error);
+
+} // namespace platform
