@@ -1,26 +1,11 @@
 #include "library/combo_search.h"
 
 #include "platform/qt_text.h"
+#include "platform/text.h"
 
 #include <QComboBox>
 
 namespace {
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 template <typename Equal>
 int FindItem(const QComboBox& box, std::string_view text, Equal equal) {
@@ -39,5 +24,5 @@ int FindComboItem(const QComboBox& box, std::string_view text) {
 }
 
 int FindComboItemText(const QComboBox& box, std::string_view text) {
-    return FindItem(box, text, &EqualsNoCase);
+    return FindItem(box, text, &platform::EqualsNoCase);
 }
