@@ -1,13 +1,10 @@
 #include "converter/parameter_block_builder.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace converter {
-
-static_assert(std::endian::native == std::endian::little,
-              "the parameter block is stored little-endian");
 
 namespace {
 
@@ -299,13 +296,8 @@ BlockError BuildParameterBlock(IniFile& ini, ParameterBlock& b, ParameterSetExtr
         b.PopRpm1 = Low16(ReadInteger(ini, "PopRpm1", 0));
         b.PopSet1 = PopSetting(ini, "PopSet1", b.PopRpm1);
         if (b.PopRpm1 < b.PopRpm0) {
-            // Packed fields: exchanged by value.
-            const std::uint16_t rpm = b.PopRpm0;
-            b.PopRpm0 = b.PopRpm1;
-            b.PopRpm1 = rpm;
-            const std::int8_t set = b.PopSet0;
-            b.PopSet0 = b.PopSet1;
-            b.PopSet1 = set;
+            std::swap(b.PopRpm0, b.PopRpm1);
+            std::swap(b.PopSet0, b.PopSet1);
         }
     }
     return BlockError::None;

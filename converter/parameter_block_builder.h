@@ -4,13 +4,16 @@
 // the first broken rule ending the conversion with its message.
 #pragma once
 
-#include "converter/block_layout.h"
 #include "converter/ini_file.h"
+#include "paramset/parameter_block.h"
 
 #include <cstdint>
 #include <string>
 
 namespace converter {
+
+// The box's parameter record, shared with ZOR.
+using paramset::ParameterBlock;
 
 // The nine positions of the GearLever section. They are stored nowhere in
 // the block; with Min equal to Max the set has no gear lever.

@@ -5,9 +5,9 @@
 // gear lever gets the short "G1" form and no comment.
 #pragma once
 
-#include "converter/block_layout.h"
 #include "converter/ini_file.h"
 #include "converter/parameter_block_builder.h"
+#include "paramset/parameter_block.h"
 
 #include <string>
 

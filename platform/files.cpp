@@ -32,17 +32,12 @@ bool SameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-std::optional<std::int64_t> FileModifiedUnixTime(const std::string& path) {
+std::optional<FileTime> FileModifiedTime(const std::string& path) {
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0) {
         return std::nullopt;
     }
-    std::int64_t seconds = st.st_mtim.tv_sec;
-    // Seconds before 1970 with a fraction are rounded toward zero.
-    if (seconds < 0 && st.st_mtim.tv_nsec > 0) {
-        seconds += 1;
-    }
-    return seconds;
+    return FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
 
 bool CreateEmptyFile(const std::string& path) {

@@ -16,9 +16,15 @@ bool IsReadableFile(const std::string& path);
 // whatever the spelling or links.
 bool SameFile(const std::string& a, const std::string& b);
 
-// The file's last modification time in seconds since 1970-01-01 (UTC),
-// rounded toward zero; nothing when it cannot be read.
-std::optional<std::int64_t> FileModifiedUnixTime(const std::string& path);
+// A point in time: seconds since 1970-01-01 (UTC) and the nanoseconds
+// (0 to 999999999) after them.
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+};
+
+// The file's last modification time; nothing when it cannot be read.
+std::optional<FileTime> FileModifiedTime(const std::string& path);
 
 // Creates path or empties an existing file, and closes it. False (with
 // errno set) when that fails; a folder or other non-regular file is refused.

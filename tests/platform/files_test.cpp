@@ -1,9 +1,9 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -47,8 +47,11 @@ TEST_F(FilesTest, ModificationTime) {
     const fs::path a = dir_ / "a.txt";
     timespec times[2] = {{946684860, 0}, {946684860, 500000000}};
     ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
-    EXPECT_EQ(platform::FileModifiedUnixTime(a.string()), 946684860);
-    EXPECT_FALSE(platform::FileModifiedUnixTime((dir_ / "missing").string()).has_value());
+    const auto t = platform::FileModifiedTime(a.string());
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->seconds, 946684860);
+    EXPECT_EQ(t->nanoseconds, 500000000);
+    EXPECT_FALSE(platform::FileModifiedTime((dir_ / "missing").string()).has_value());
 }
 
 TEST_F(FilesTest, CreateEmptyFileEmptiesOrCreatesButRefusesAFolder) {
