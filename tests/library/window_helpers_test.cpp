@@ -15,6 +15,9 @@ namespace {
 using platform::MessageButtons;
 using platform::MessageIcon;
 
+// Generous: the machine is shared and the tests run under sanitizers.
+constexpr int kWaitMs = 30000;
+
 class ComboSearch : public ::testing::Test {
 protected:
     void SetUp() override { form.setupUi(&window); }
@@ -88,7 +91,7 @@ TEST(ForceForeground, ActiveWindowAnswersTrueAtOnce) {
     QWidget window;
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kWaitMs));
     EXPECT_TRUE(ForceForeground(window));
     EXPECT_TRUE(window.isActiveWindow());
 }
@@ -106,16 +109,16 @@ TEST(ForceForeground, MinimisedWindowIsRestoredToItsFormerStateAndActivated) {
         } else {
             window.show();
         }
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWaitMs));
         window.showMinimized();
         other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kWaitMs));
         ASSERT_TRUE(window.isMinimized());
 
         ForceForeground(window);
         EXPECT_FALSE(window.isMinimized()) << c.maximised;
         EXPECT_EQ(window.isMaximized(), c.maximised);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << c.maximised;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kWaitMs)) << c.maximised;
     }
 }
 
@@ -125,9 +128,9 @@ TEST(ForceForeground, WindowBehindAnotherComesToTheFront) {
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kWaitMs));
     ForceForeground(window);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kWaitMs));
     EXPECT_FALSE(other.isActiveWindow());
 }
 
