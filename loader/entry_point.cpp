@@ -1,0 +1,21 @@
+#include "loader/entry_point.h"
+
+#include "loader/batch_modes.h"
+#include "loader/loader_exit_code.h"
+
+#include <string>
+#include <vector>
+
+int TorvikMain(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    ProcessBatchModes(args);
+    if (LoaderExitCode != 1) {
+        return LoaderExitCode; // a batch mode ran: no window
+    }
+    // The wizard window is not built yet: without a batch mode the program
+    // ends as a wizard that programmed nothing would.
+    return LoaderExitCode;
+}

@@ -1,0 +1,214 @@
+// TORVIK's batch modes through the real program, on a machine without a display.
+#include "library/bootloader_files.h"
+#include "platform/process.h"
+#include "tests/support/bootloader_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::MakeData;
+using fixtures::MakeFirmware;
+
+std::string BinDir() {
+    const char* dir = std::getenv("ZOR_BIN_DIR");
+    return dir != nullptr ? dir : "";
+}
+
+class BatchModes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(BinDir().empty()) << "ZOR_BIN_DIR is not set";
+        Put("fw.bin", fixtures::Bytes(MakeFirmware({.name = "fw", .blocks = 3})));
+        Put("fw2.bin", fixtures::Bytes(MakeFirmware({.name = "fw2", .blocks = 2})));
+        Put("data.dat", fixtures::Bytes(MakeData(
+                            {.pages = {0xFC0, 0xFC1}, .FValue = 1, .FMask = 1, .seed = 77})));
+        Put("more.dat", fixtures::Bytes(MakeData({.pages = {0xC00}, .fill = 9})));
+        Put("refused.dat", fixtures::Bytes(MakeData({.pages = {0xC01}, .FValue = 0, .FMask = 1})));
+        Put("-dash.dat", fixtures::Bytes(MakeData({.pages = {0xD00}})));
+        Put("bad.bin", "not a bootloader file");
+        TBootloaderFiles two;
+        two.push_back(MakeFirmware({.name = "in archive 1"}));
+        two.push_back(MakeData({.pages = {0xE00}}));
+        ASSERT_TRUE(two.Save(dir_ / "arch.bin"));
+        Put("existing.bin", "old output");
+    }
+
+    void Put(const std::string& name, const std::string& bytes) {
+        fixtures::WriteFile(dir_ / name, bytes);
+    }
+
+    std::set<std::string> Listing() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_.Path())) {
+            names.insert(entry.path().filename().string() + ":" +
+                         fixtures::ReadFile(entry.path().string()));
+        }
+        return names;
+    }
+
+    // Runs the program in the test folder without any display.
+    int Run(const std::vector<std::string>& args, const std::string& program = "torvik") {
+        std::vector<std::string> env = platform::CurrentEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "sfxcmd"}) {
+            env = platform::EnvironmentWithout(env, name);
+        }
+        std::vector<std::string> argv = {program};
+        for (const std::string& a : args) {
+            argv.push_back(a);
+        }
+        const std::string cwd = fs::current_path().string();
+        fs::current_path(dir_.Path());
+        platform::ProcessOptions options;
+        options.environment = env;
+        const platform::ProcessResult result =
+            platform::RunProcess(BinDir() + "/" + program, argv, options);
+        fs::current_path(cwd);
+        EXPECT_TRUE(result.started);
+        EXPECT_TRUE(result.exited) << "killed by signal " << result.termSignal;
+        return result.exitCode;
+    }
+
+    TBootloaderFiles LoadAll(const std::string& name) {
+        TBootloaderFiles files;
+        EXPECT_TRUE(files.Load(dir_ / name)) << name;
+        return files;
+    }
+
+    fixtures::TempDir dir_;
+};
+
+TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
+    using Check = std::function<void()>;
+    const Check nothing = [] {};
+    auto combinedOf = [this](std::string out, std::string firmware,
+                             std::vector<std::uint32_t> pages) {
+        return [=, this] {
+            std::string bytes = fixtures::ReadFile(dir_ / out);
+            ASSERT_GE(bytes.size(), 4u);
+            TBootloaderFiles files = LoadAll(out);
+            ASSERT_EQ(files.size(), 1u) << "one plain file, no archive";
+            const TBootloaderFile& file = files.front();
+            EXPECT_EQ(file.FirmwareName(), firmware);
+            ASSERT_EQ(file.DataBlocks.size(), pages.size() + 1);
+            for (std::size_t i = 0; i < pages.size(); ++i) {
+                EXPECT_EQ(file.DataBlocks[i + 1].page, pages[i]);
+            }
+        };
+    };
+    auto archiveOf = [this](std::string out, std::size_t count) {
+        return [=, this] {
+            const std::string bytes = fixtures::ReadFile(dir_ / out);
+            ASSERT_GE(bytes.size(), 4u);
+            EXPECT_EQ(static_cast<std::uint8_t>(bytes[0]), 0xE8);
+            EXPECT_EQ(static_cast<std::uint8_t>(bytes[3]), 0x12); // archive magic
+            EXPECT_EQ(LoadAll(out).size(), count);
+        };
+    };
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        bool changesFolder; // false: nothing is created or changed
+        Check check;
+    } cases[] = {
+        {{"--merge", "fw.bin", "data.dat", "out.bin"},
+         0,
+         true,
+         combinedOf("out.bin", "fw", {0xFC0, 0xFC1})},
+        {{"-merge", "data.dat", "more.dat", "fw.bin", "out.bin"},
+         0,
+         true,
+         combinedOf("out.bin", "fw", {0xC00, 0xFC0, 0xFC1})},
+        {{"--merge", "fw.bin", "-dash.dat", "out.bin"},
+         0,
+         true,
+         combinedOf("out.bin", "fw", {0xD00})},
+        {{"-z", "--merge", "fw.bin", "data.dat", "out.bin"},
+         0,
+         true,
+         combinedOf("out.bin", "fw", {0xFC0, 0xFC1})},
+        {{"-add", "-merge", "fw.bin", "data.dat", "out.bin"},
+         0,
+         true,
+         combinedOf("out.bin", "fw", {0xFC0, 0xFC1})},
+        {{"--merge", "fw.bin", "data.dat", "existing.bin"},
+         0,
+         true,
+         combinedOf("existing.bin", "fw", {0xFC0, 0xFC1})},
+        {{"-add", "fw.bin", "data.dat", "all.bin"}, 0, true, archiveOf("all.bin", 2)},
+        {{"--add", "arch.bin", "data.dat", "all.bin"}, 0, true, archiveOf("all.bin", 3)},
+        {{"-add", "arch.bin", "arch.bin", "fw.bin", "all.bin"}, 0, true, archiveOf("all.bin", 5)},
+        // Too few file arguments: nothing is read or created.
+        {{"-merge", "fw.bin", "out.bin"}, 2, false, nothing},
+        {{"-add", "fw.bin", "out.bin"}, 2, false, nothing},
+        {{"--merge"}, 2, false, nothing},
+        // An input that does not load.
+        {{"--merge", "fw.bin", "bad.bin", "data.dat", "out.bin"}, 3, false, nothing},
+        {{"--merge", "missing.bin", "data.dat", "out.bin"}, 3, false, nothing},
+        {{"--merge", "arch.bin", "data.dat", "out.bin"}, 3, false, nothing},
+        {{"-add", "fw.bin", "bad.bin", "all.bin"}, 3, false, nothing},
+        {{"--merge", "fw.bin", "bad.bin", "existing.bin"}, 3, false, nothing},
+        // The merge refuses an input.
+        {{"--merge", "fw.bin", "data.dat", "refused.dat", "out.bin"}, 4, false, nothing},
+        {{"--merge", "fw.bin", "fw2.bin", "existing.bin"}, 4, false, nothing},
+        // The output cannot be written.
+        {{"--merge", "fw.bin", "data.dat", "no-folder/out.bin"}, 5, false, nothing},
+        {{"-add", "fw.bin", "data.dat", "no-folder/all.bin"}, 5, false, nothing},
+        {{"--merge", "fw.bin", "data.dat", "."}, 5, false, nothing},
+        // No batch mode: the wizard's face (not built yet) ends with 1.
+        {{}, 1, false, nothing},
+        {{"-q", "-x", "ttyS0"}, 1, false, nothing},
+        {{"-Merge", "fw.bin", "data.dat", "out.bin"}, 1, false, nothing},
+        {{"---merge", "fw.bin", "data.dat", "out.bin"}, 1, false, nothing},
+        {{"-merges", "fw.bin", "data.dat", "out.bin"}, 1, false, nothing},
+        {{"x", "--merge", "fw.bin", "data.dat", "out.bin"}, 1, false, nothing},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) {
+            line += " " + a;
+        }
+        SCOPED_TRACE("torvik" + line);
+        fs::remove(dir_ / "out.bin");
+        fs::remove(dir_ / "all.bin");
+        Put("existing.bin", "old output");
+        const std::set<std::string> before = Listing();
+        EXPECT_EQ(Run(c.args), c.code);
+        if (!c.changesFolder) {
+            EXPECT_EQ(Listing(), before) << "files were created or changed";
+        }
+        c.check();
+    }
+}
+
+TEST_F(BatchModes, CopyUnderTheNameTorvikBinWorksAlike) {
+    struct stat st {};
+    const std::string copy = BinDir() + "/torvik.bin";
+    ASSERT_EQ(lstat(copy.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "a copy, not a link";
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+    EXPECT_EQ(Run({"--merge", "fw.bin", "data.dat", "out.bin"}, "torvik.bin"), 0);
+    EXPECT_EQ(LoadAll("out.bin").size(), 1u);
+}
+
+TEST_F(BatchModes, ScrambledDataKeepsItsFieldsThroughAMerge) {
+    ASSERT_EQ(Run({"--merge", "fw.bin", "data.dat", "out.bin"}), 0);
+    TBootloaderFile original;
+    ASSERT_TRUE(original.Load(dir_ / "data.dat"));
+    TBootloaderFile merged;
+    ASSERT_TRUE(merged.Load(dir_ / "out.bin"));
+    EXPECT_NE(merged.DataHeader.Seed(), 0u);
+    EXPECT_EQ(0, std::memcmp(merged.DataHeader.bytes + 16, original.DataHeader.bytes + 16, 248));
+}
+
+} // namespace
