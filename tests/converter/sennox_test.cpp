@@ -374,6 +374,27 @@ TEST_F(SennoxTest, TheTemporaryNameNeverDestroysTheInput) {
     EXPECT_FALSE(fs::exists(dir_ / "bin" / "torvikc.args"));
 }
 
+TEST_F(SennoxTest, TheExamplesConvert) {
+    const char* source = std::getenv("ZOR_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::pair<const char*, const char*> examples[] = {
+        {"road-bike-gsf", "Sba9f-0001 C07 D00 R02 N01 I04-02d0 F2710-251c-"},
+        {"road-bike-rbd",
+         "Sba9f-0001 C07 D01 R02 N02 I02-02d0 F0000-0000-0000-ffff-ffff-ffff-1770-2328"},
+        {"gear-lever", "Sba9f-0001 C07 R01 N01 G1-ff-80-96-be-f0-64-3c-0f"},
+    };
+    for (const auto& [name, description] : examples) {
+        fs::copy_file(fs::path(source) / "examples" / (std::string(name) + ".ini"),
+                      dir_ / (std::string(name) + ".ini"));
+        const SennoxRun r = Sennox({name});
+        ASSERT_EQ(r.exitCode, 0) << name << r.out;
+        TBootloaderFile read;
+        ASSERT_TRUE(read.Load((dir_ / (std::string(name) + ".dat")).string())) << name;
+        const std::string text(reinterpret_cast<const char*>(read.DataBlocks[1].data) + 54);
+        EXPECT_EQ(text.substr(0, std::strlen(description)), description) << name;
+    }
+}
+
 TEST_F(SennoxTest, MergesThroughTorvikIntoOneCombinedFile) {
     if (!fs::exists(binDir_ / "torvik")) {
         GTEST_SKIP() << "torvik is not built";
