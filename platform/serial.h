@@ -1,0 +1,107 @@
+// Serial ports on termios. A port is named by a bare, short name (ttyUSB0,
+// ttyS0, ttyACM0) that lives in the device folder: /dev, unless the
+// environment variable ZOR_DEV_DIR names another folder (tests point it at a
+// folder of symbolic links to pseudo-terminals).
+//
+// A port is a descriptor (an int, -1 for none) opened by OpenSerialPort for
+// exclusive use. Reads never block; writes wait at most a given time.
+// Everything here reports failure through its result and leaves errno set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <termios.h>
+
+namespace platform {
+
+// The longest port name: ttyUSB0 and its kind fit, paths do not.
+inline constexpr std::size_t kMaxPortNameLength = 10;
+
+// The device folder: $ZOR_DEV_DIR when it is set and not empty, else "/dev";
+// without a trailing "/". Read at every call.
+std::string DeviceFolder();
+
+// True for a name that may name a port: 1 to kMaxPortNameLength characters,
+// no "/", not "." or "..".
+bool IsValidPortName(const std::string& name);
+
+// The device path of a port name: DeviceFolder() + "/" + name.
+std::string SerialDevicePath(const std::string& name);
+
+// Opens the port for exclusive use (TIOCEXCL and flock), non-blocking, and
+// not as the controlling terminal. Returns the descriptor, or -1 with errno:
+// EINVAL for a bad name, ENOENT for a missing port, ENOTTY for something
+// that is not a terminal, EACCES when the port is in use (by another
+// program or another descriptor of this one) or not permitted.
+// The line settings are left as they were.
+int OpenSerialPort(const std::string& name);
+
+// Gives up exclusive use and closes the descriptor. -1 is ignored.
+void CloseSerialPort(int fd);
+
+// True when a port of that name exists: it opens (it is closed again at
+// once) or it is in use or not permitted (EACCES/EBUSY).
+bool SerialPortPresent(const std::string& name);
+
+// The full line state, as saved at open and given back at close.
+struct SerialLineState {
+    termios tio{};
+};
+bool GetSerialLineState(int fd, SerialLineState& state);
+bool SetSerialLineState(int fd, const SerialLineState& state);
+
+// Raw line: the given speed, 8 data bits, no parity, one stop bit, no
+// hardware or software flow control, receiver on, modem control lines
+// ignored, every byte passed through unchanged (no echo, no line editing,
+// no translation, no break or parity marks). Reads return at once. The
+// parity-check switches (INPCK, IGNPAR) stay as the port had them. True
+// only when the port took the settings and reports the speed back.
+bool SetSerialLine(int fd, std::uint32_t baud);
+
+// Changes the speed only; true only when the port reports it back.
+// Speeds without a termios constant are refused.
+bool SetSerialSpeed(int fd, std::uint32_t baud);
+
+// The port's current output speed in baud; 0 when it cannot be read.
+std::uint32_t GetSerialSpeed(int fd);
+
+// True for a speed that has a termios constant (9600, 57600, 115200, ...).
+bool IsSerialSpeedKnown(std::uint32_t baud);
+
+// The highest speed the adapter accepts; 0 means "no limit". termios has no
+// answer for this, so it is 0 unless a test set a limit.
+std::uint32_t MaxSerialSpeed(int fd);
+
+// Test hook: the limit that MaxSerialSpeed reports from now on (0: none).
+// Returns the previous limit.
+std::uint32_t SetMaxSerialSpeedForTests(std::uint32_t baud);
+
+// Raises or drops DTR / RTS. Pseudo-terminals have no modem lines: callers
+// may ignore the result.
+bool SetSerialDtr(int fd, bool on);
+bool SetSerialRts(int fd, bool on);
+
+// Discards what waits in the input queue, or in both queues.
+bool PurgeSerialInput(int fd);
+bool PurgeSerial(int fd);
+
+// Bytes waiting to be read and waiting to be sent.
+struct SerialQueues {
+    std::uint32_t input = 0;
+    std::uint32_t output = 0;
+};
+// False (queues 0) when the port cannot tell, e.g. after it disappeared.
+bool GetSerialQueues(int fd, SerialQueues& queues);
+
+// Reads what has arrived, up to size bytes, without waiting. Returns the
+// number of bytes read (0 when nothing waits), or -1 when the port failed
+// (for example it has gone away).
+long ReadSerial(int fd, void* data, std::size_t size);
+
+// Writes size bytes, waiting at most timeoutMs milliseconds in all for the
+// port to take them. Returns the number of bytes written (fewer than size on
+// time-out), or -1 when the port failed before any byte was taken.
+long WriteSerial(int fd, const void* data, std::size_t size, std::uint32_t timeoutMs);
+
+} // namespace platform
