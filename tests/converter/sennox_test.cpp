@@ -191,6 +191,24 @@ TEST_F(SennoxTest, AnOutputThatCannotBeCreated) {
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"out.dat", "set.ini"}));
 }
 
+TEST_F(SennoxTest, ADataFileThatCannotBeWrittenLeavesNoOutput) {
+    Put(dir_ / "set.ini", kExample);
+    // A file-size limit of 512 bytes lets the output be created but not the
+    // 792-byte data file be written (the signal for it is ignored, so the
+    // write fails instead).
+    const std::string sennox = (binDir_ / "sennox").string();
+    SennoxRun r;
+    platform::ProcessOptions o;
+    o.captureOutput = true;
+    o.onOutput = [&r](const char* data, std::size_t n) { r.out.append(data, n); };
+    const auto result = platform::RunProcess(
+        "/bin/sh", {"sh", "-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" set", sennox}, o);
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"set.ini"});
+}
+
 TEST_F(SennoxTest, OverlongPathsAreRefusedWithoutOutput) {
     Put(dir_ / "set.ini", kExample);
     const std::string longName(300, 'n');
