@@ -1,0 +1,36 @@
+// The list of the machine's serial ports, for the port choosers of both
+// window programs. The list is written into the caller's buffer as a run of
+// NUL-terminated port names followed by one more NUL (an empty name ends
+// the list): ttyS0 and ttyUSB0 give "ttyS0\0ttyUSB0\0\0"; no ports give a
+// single NUL. Nothing here allocates the list.
+//
+// Every writer keeps one byte free for the final NUL: a name is appended
+// only when its length plus 1 is less than the space still free, so that
+// "COM1\0COM3\0\0" (11 bytes) fits 12 bytes but a third name does not.
+// A list that does not fit makes the writer fail at once, leaving the
+// buffer unfinished: use the buffer only when the result says it is
+// complete.
+#pragma once
+
+#include <cstdint>
+
+// Fills the buffer with the ports the system lists (ReadSerialCommKey),
+// sorted; when that list is missing or does not fit, with the ports found
+// by probing, in probing order. 1 when the buffer holds a complete list,
+// 0 otherwise (probing ran out of space).
+int EnumSerialPorts(char* buffer, std::uint32_t size);
+
+// The ports the system lists: the terminals in the device folder when
+// ZOR_DEV_DIR is set, otherwise the serial devices of /sys/class/tty.
+// False when that list cannot be read or does not fit.
+bool ReadSerialCommKey(char* buffer, std::uint32_t size);
+
+// The ports ttyS0..255, ttyUSB0..255 and ttyACM0..255 of the device folder
+// that open or exist but are in use. False as soon as one does not fit.
+bool ProbeSerialPorts(char* buffer, std::uint32_t size);
+
+// Sorts a complete list in place, ASCII letters without regard to case and
+// digits as characters (ttyS10 before ttyS2). The order of names that
+// compare equal is kept. A buffer that holds no complete list within size
+// bytes is left as it is.
+void SortPortList(char* buffer, std::uint32_t size);
