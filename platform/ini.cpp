@@ -20,7 +20,8 @@ std::string ReadWholeFile(const std::string& path) {
     std::string data;
     if (path.empty())
         return data;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe cannot hold the reader up.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return data;
     struct stat st {};

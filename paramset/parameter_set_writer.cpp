@@ -1,0 +1,125 @@
+#include "paramset/parameter_set_writer.h"
+
+#include "paramset/parameter_set_reader.h"
+#include "paramset/value_text.h"
+#include "platform/text.h"
+
+namespace paramset {
+
+namespace {
+
+// A line break would end the value early and start a line of its own.
+std::string SingleLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return text;
+}
+
+bool WriteAlways(platform::TIniFile& ini, std::string_view key, std::string_view value) {
+    return ini.WriteString(kSettingsSection, key, value);
+}
+
+// An off-speed as a percentage of its on-speed, left out at 95.0 percent.
+bool WriteSpeedRatio(platform::TIniFile& ini, std::string_view key, std::uint16_t off,
+                     std::uint16_t on) {
+    const double pct = SpeedRatioPercent(off, on);
+    if (PercentIsTenths(pct, 950))
+        return true;
+    return WriteSettingsString(ini, key, PercentText(pct), "");
+}
+
+} // namespace
+
+bool WriteSettingsString(platform::TIniFile& ini, std::string_view key, std::string_view value,
+                         std::string_view def) {
+    if (value == def)
+        return true;
+    return ini.WriteString(kSettingsSection, key, value);
+}
+
+bool WriteSettingsFloat(platform::TIniFile& ini, std::string_view key, double value, double def) {
+    if (value == def)
+        return true;
+    return WriteSettingsString(ini, key, platform::FormatGeneral(value, 8), "");
+}
+
+bool WriteParameterSet(const ParameterBlock& b, platform::TIniFile& ini) {
+    const bool gsf = GsfValid(b);
+    const bool rlf = RlfValid(b);
+    const bool rbd = RbdValid(b);
+    auto always = [&](std::string_view key, double value) {
+        return WriteSettingsFloat(ini, key, value, kAlwaysWrite);
+    };
+
+    if (!WriteAlways(ini, kIdKey, kParameterSetId) ||
+        !WriteAlways(ini, "Comment", SingleLine(CommentText(b))) ||
+        !always("MaxBreakDuration", b.MaxBreakDuration) ||
+        !always("IgnitionCount", b.IgnitionCount) || !always("CylinderCount", b.CylinderCount))
+        return false;
+    if (rbd && (!always("RbdBegin", b.RbdBegin) || !always("RbdEnd", b.RbdEnd)))
+        return false;
+    if (gsf && !always("GsfOn", b.GsfOn))
+        return false;
+    if (rlf && !always("RlfOn", b.RlfOn))
+        return false;
+    if (!always("RestartMode", b.RestartMode) ||
+        !always("IgnitionCycleSize", b.IgnitionCycleSize) ||
+        !always("MinEngineSpeed", b.MinEngineSpeed) ||
+        !WriteSettingsFloat(ini, "HardwareConfiguration", b.HardwareConfiguration,
+                            kStandardHardwareConfiguration) ||
+        !WriteSettingsFloat(ini, "GsfT0", b.GsfT0, 0))
+        return false;
+
+    if (gsf) {
+        if (!WriteSpeedRatio(ini, "GsfOff", b.GsfOff, b.GsfOn))
+            return false;
+        const bool noTimes =
+            b.GsfT1 == kTimeUnused && b.GsfT2 == kTimeUnused && b.GsfT3 == kTimeUnused;
+        if (!noTimes) {
+            if (b.GsfT1 != 0 || b.GsfT2 != 0) {
+                if (!always("GsfT1", b.GsfT1) || !always("GsfT2", b.GsfT2) ||
+                    !always("GsfT3", b.GsfT3))
+                    return false;
+            } else if (!always("GsfT1", b.GsfT3)) {
+                return false; // single-time form
+            }
+        }
+    }
+    if (rlf) {
+        if (!WriteSpeedRatio(ini, "RlfOff", b.RlfOff, b.RlfOn))
+            return false;
+        if (!(b.RlfT1 == kTimeUnused && b.RlfT2 == kTimeUnused) &&
+            (!always("RlfT1", b.RlfT1) || !always("RlfT2", b.RlfT2)))
+            return false;
+    }
+
+    if (b.IgnitionCycleSize == 0)
+        return true;
+
+    if (b.PopRpm0 != 0 || b.PopSet0 != 0 || b.PopRpm1 != 0 || b.PopSet1 != 0) {
+        if (!always("PopRpm0", b.PopRpm0) ||
+            !WriteSettingsString(ini, "PopSet0", PopSettingText(b.PopSet0), "") ||
+            !WriteSettingsFloat(ini, "PopRpm1", b.PopRpm1, 0) ||
+            !WriteSettingsString(ini, "PopSet1", PopSettingText(b.PopSet1), ""))
+            return false;
+    }
+    return WriteSettingsFloat(ini, "TcRpmMin", b.TcRpmMin, 0) &&
+           WriteSettingsFloat(ini, "TcRpmOn", b.TcRpmOn, 0) &&
+           WriteSettingsFloat(ini, "TcRpmOff", b.TcRpmOff, 0) &&
+           WriteSettingsFloat(ini, "TcCount", b.TcCount, 3) &&
+           WriteSettingsFloat(ini, "TcFlash", b.TcFlash(), 80) &&
+           WriteSettingsFloat(ini, "TcCycle", b.TcCycle(), 2);
+}
+
+bool WriteParameterFile(const ParameterBlock& block, const std::string& path) {
+    // The new file holds only what is written now; it replaces the old one
+    // in a single step when everything was written.
+    platform::TIniFile ini(path);
+    ini.SetAutoUpdate(false);
+    ini.Clear();
+    return WriteParameterSet(block, ini) && ini.UpdateFile();
+}
+
+} // namespace paramset
