@@ -98,11 +98,13 @@ TEST(SerialIO, CloseGivesBackTheSettingsThePortHadBefore) {
     ASSERT_TRUE(platform::SetSerialSpeed(io.Handle(), 57600));
     const termios during = SlaveSettings(pty.Slave());
     EXPECT_EQ(::cfgetospeed(&during), B57600);
+    EXPECT_EQ(pty.PortSpeed(), 57600u);
     EXPECT_EQ(during.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
     io.Close();
 
     ExpectSameSettings(SlaveSettings(pty.Slave()), before);
+    EXPECT_EQ(pty.PortSpeed(), 1200u);
     // A fresh open of the device, as stty -F does, sees the same and is no
     // longer kept out by the exclusive flag.
     const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

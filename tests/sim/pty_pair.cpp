@@ -109,6 +109,10 @@ PtyPair::~PtyPair() {
     CloseMaster();
 }
 
+std::uint32_t PtyPair::PortSpeed() const {
+    return platform::GetSerialSpeed(slave_);
+}
+
 bool PtyPair::Write(const std::string& bytes, std::uint32_t timeoutMs) {
     if (master_ < 0) {
         return false;

@@ -14,10 +14,12 @@
 //   sim::PtyPair a(folder, "ttyUSB0"), b(folder, "ttyUSB1");
 //
 // Create fixtures before the test starts threads: they change the
-// environment (setenv). The fixture holds one descriptor of the slave side
-// open for its whole life, so the master never reads a hang-up between two
-// opens of the port, and so that tests can inspect the port's settings
-// (Slave(), as stty -F would).
+// environment (setenv). One thread (the simulated box's) may use Write,
+// ReadFor, ReadAvailable and PortSpeed while another uses the port; call
+// CloseMaster, RemoveLink and the destructor only once that thread is done. The fixture holds one
+// descriptor of the slave side open for its whole life, so the master never reads a hang-up between
+// two opens of the port, and so that tests can inspect the port's settings (Slave(), as stty -F
+// would).
 #pragma once
 
 #include <cstddef>
@@ -66,6 +68,10 @@ public:
     // The fixture's own descriptor on the slave side (non-blocking). Use it
     // to look at the port's settings; reading it steals the program's bytes.
     int Slave() const { return slave_; }
+
+    // The speed the program set on the port (0 when unknown): a simulated
+    // box answers only at the speed it expects.
+    std::uint32_t PortSpeed() const;
 
     // Writes bytes into the port (the program reads them); true when all
     // were taken within timeoutMs.
