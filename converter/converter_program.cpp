@@ -148,12 +148,6 @@ int RunConverter(int argc, char* argv[]) {
         PrintLine("Cannot open input file!");
         return 1;
     }
-    // Emptying the output must never empty the input.
-    if (platform::SameFile(input, output) || !platform::CreateEmptyFile(output)) {
-        PrintLine("Cannot create output file!");
-        return 1;
-    }
-
     ParameterBlock block = PreparedBlock();
     IniFile ini;
     ini.Load(input.c_str());
@@ -161,6 +155,16 @@ int RunConverter(int argc, char* argv[]) {
 
     ParameterSetExtras extras;
     const BlockError error = BuildParameterBlock(ini, block, extras);
+    const std::string firmware =
+        error == BlockError::None ? ResolveFirmware(extras.firmware, input, program) : "";
+
+    // Emptying the output must never empty the input, nor the firmware that
+    // is to be merged into it.
+    if (platform::SameFile(input, output) || platform::SameFile(firmware, output) ||
+        !platform::CreateEmptyFile(output)) {
+        PrintLine("Cannot create output file!");
+        return 1;
+    }
     if (error == BlockError::FirmwareNameTooLong) {
         platform::RemoveFile(output);
         return 1;
@@ -169,7 +173,6 @@ int RunConverter(int argc, char* argv[]) {
         PrintLine(BlockErrorMessage(error));
         return 1;
     }
-    const std::string firmware = ResolveFirmware(extras.firmware, input, program);
     FormatSettingsDescription(block, extras.gearLever, ini, baseName);
 
     TBootloaderFile file;

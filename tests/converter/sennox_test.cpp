@@ -183,6 +183,21 @@ TEST_F(SennoxTest, TheInputIsNeverItsOwnOutput) {
     }
 }
 
+TEST_F(SennoxTest, TheFirmwareIsNeverTheOutput) {
+    // Writing the data file over the firmware it names would destroy the
+    // firmware before the merge could read it.
+    Put(dir_ / "fw.bin", "FIRMWARE");
+    fs::create_symlink(dir_ / "fw.bin", dir_ / "alias.bin");
+    Put(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
+    for (const char* output : {"fw.bin", "./fw.bin", "alias.bin"}) {
+        const SennoxRun r = Sennox({"set", output});
+        EXPECT_EQ(r.exitCode, 1) << output;
+        EXPECT_EQ(r.out, "Cannot create output file!\n") << output;
+        EXPECT_EQ(Get(dir_ / "fw.bin"), "FIRMWARE") << output;
+    }
+    EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"alias.bin", "fw.bin", "set.ini"}));
+}
+
 TEST_F(SennoxTest, AnOutputThatCannotBeCreated) {
     Put(dir_ / "set.ini", kExample);
     fs::create_directory(dir_ / "out.dat");
