@@ -2,8 +2,11 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -45,22 +48,44 @@ TEST(TextTest, ParsesNumbersAsStrtodInTheCLocale) {
     EXPECT_EQ(platform::StrToDouble(std::string(5000, '9') + "x"), HUGE_VAL);
 }
 
-TEST(TextTest, NumbersIgnoreTheUserLocale) {
-    // A locale with a decimal comma, when the system has one.
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"};
-    bool set = false;
-    for (const char* name : names) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            set = true;
-            break;
-        }
+// Switches LC_NUMERIC to a locale with a decimal comma: an installed one, or
+// one built for the test into a temporary folder.
+bool UseDecimalCommaLocale(std::string& builtIn) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr)
+            return true;
     }
+    char tmpl[] = "/tmp/localeXXXXXX";
+    if (mkdtemp(tmpl) == nullptr)
+        return false;
+    builtIn = tmpl;
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 " + builtIn + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    setenv("LOCPATH", builtIn.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(TextTest, NumbersIgnoreTheUserLocale) {
+    std::string builtIn;
+    const bool set = UseDecimalCommaLocale(builtIn);
+    if (set) {
+        // The locale is in effect for the C library...
+        EXPECT_EQ(std::strtod("1,5", nullptr), 1.5);
+    }
+    // ...but not for our numbers.
     EXPECT_EQ(platform::StrToDouble("96.5"), 96.5);
+    EXPECT_EQ(platform::StrToDouble("1,5"), 1);
     EXPECT_EQ(platform::FormatFixed(96.6667, 3), "96.667");
     EXPECT_EQ(platform::FormatGeneral(720, 8), "720");
+    EXPECT_EQ(platform::FormatGeneral(0.5, 8), "0.5");
     std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    if (!builtIn.empty())
+        std::filesystem::remove_all(builtIn);
     if (!set)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+        GTEST_SKIP() << "no locale with a decimal comma available";
 }
 
 TEST(TextTest, AtoLReadsDigitsAndHoldsTheRange) {
