@@ -57,6 +57,15 @@ std::string_view Unquote(std::string_view value) {
     return value;
 }
 
+// Joins the parts of a line (written out: GCC 12 warns wrongly about
+// operator+ on temporaries at -O3).
+std::string Join(std::string_view a, std::string_view b, std::string_view c) {
+    std::string line;
+    line.reserve(a.size() + b.size() + c.size());
+    line.append(a).append(b).append(c);
+    return line;
+}
+
 bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -260,13 +269,13 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
     if (s == nullptr) {
         if (rules_ == Rules::Profile && !lines_.empty() && !Trim(lines_.back()).empty())
             lines_.emplace_back();
-        lines_.push_back("[" + std::string(section) + "]");
-        lines_.push_back(std::string(key) + "=" + std::string(value));
+        lines_.push_back(Join("[", section, "]"));
+        lines_.push_back(Join(key, "=", value));
     } else if (const Entry* e = FindEntry(*s, key)) {
-        lines_[e->line] = e->key + "=" + std::string(value);
+        lines_[e->line] = Join(e->key, "=", value);
     } else {
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(s->insertAt),
-                      std::string(key) + "=" + std::string(value));
+                      Join(key, "=", value));
     }
     Parse();
     if (rules_ == Rules::Profile && autoUpdate_ && !UpdateFile()) {
