@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
 namespace converter {
 
@@ -44,12 +43,8 @@ bool TBootloaderFile::WriteData(std::ostream& out) {
 }
 
 bool TBootloaderFile::Save(const std::string& path) {
-    std::ostringstream out(std::ios::binary);
-    if (!WriteData(out)) {
-        return false;
-    }
-    const std::string bytes = std::move(out).str();
-    return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+    return platform::WriteFileAtomically(path,
+                                         [this](std::ostream& out) { return WriteData(out); });
 }
 
 void Assign(TBL_PageVector& pages, std::uint32_t start, const void* image, std::uint32_t length) {

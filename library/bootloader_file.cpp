@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -270,12 +269,7 @@ bool TBootloaderFile::Write(std::ostream& out) {
 }
 
 bool TBootloaderFile::Save(const std::string& path) {
-    std::ostringstream out(std::ios::binary);
-    if (!Write(out)) {
-        return false;
-    }
-    const std::string bytes = std::move(out).str();
-    return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+    return platform::WriteFileAtomically(path, [this](std::ostream& out) { return Write(out); });
 }
 
 bool TBootloaderFile::Merge(const TBootloaderFile& other) {

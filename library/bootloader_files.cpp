@@ -5,7 +5,6 @@
 #include "platform/atomic_file.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -144,10 +143,5 @@ bool TBootloaderFiles::Write(std::ostream& out) {
 }
 
 bool TBootloaderFiles::Save(const std::string& path) {
-    std::ostringstream out(std::ios::binary);
-    if (!Write(out)) {
-        return false;
-    }
-    const std::string bytes = std::move(out).str();
-    return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+    return platform::WriteFileAtomically(path, [this](std::ostream& out) { return Write(out); });
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,16 @@ void AtomicFile::Discard() {
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t count) {
     AtomicFile file;
     return file.Open(path) && file.Write(data, count) && file.Commit();
+}
+
+bool WriteFileAtomically(const std::string& path,
+                         const std::function<bool(std::ostream& out)>& write) {
+    std::ostringstream out(std::ios::binary);
+    if (!write(out) || !out) {
+        return false;
+    }
+    const std::string bytes = std::move(out).str();
+    return WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
 } // namespace platform

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
+#include <ostream>
 #include <string>
 
 namespace platform {
@@ -44,5 +46,12 @@ private:
 
 // Writes count bytes as the whole new content of path through AtomicFile.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t count);
+
+// Writes what write puts into a stream as the whole new content of path. The
+// stream is held in memory and may be sought back in; the file is written
+// only when write returns true and the stream took every byte, so a writer
+// that fails leaves an existing file untouched.
+bool WriteFileAtomically(const std::string& path,
+                         const std::function<bool(std::ostream& out)>& write);
 
 } // namespace platform

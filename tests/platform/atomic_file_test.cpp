@@ -4,8 +4,10 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -102,6 +104,52 @@ TEST_F(AtomicFileTest, FailedFlushReportsFalseAndKeepsTheTarget) {
     EXPECT_FALSE(file.Commit());
     EXPECT_EQ(Read(target), "old");
     EXPECT_EQ(EntryCount(), 1u);
+}
+
+// The writer's bytes become the file only when it reports success and its
+// stream took every byte; it may seek back to fill in what it learns late.
+TEST_F(AtomicFileTest, WriterOutputReplacesTheTargetOnlyWhenComplete) {
+    const fs::path target = dir_ / "out.bin";
+    const struct {
+        const char* what;
+        std::function<bool(std::ostream&)> writer;
+        bool ok;
+        std::string content;
+    } cases[] = {
+        {"written", [](std::ostream& out) { return static_cast<bool>(out << "new"); }, true, "new"},
+        {"written, then patched at its start",
+         [](std::ostream& out) {
+             out << "size?body";
+             const auto end = out.tellp();
+             out.seekp(0);
+             out << "SIZE!";
+             out.seekp(end);
+             return static_cast<bool>(out);
+         },
+         true, "SIZE!body"},
+        {"nothing written", [](std::ostream&) { return true; }, true, ""},
+        {"writer reports failure",
+         [](std::ostream& out) {
+             out << "partial";
+             return false;
+         },
+         false, "old"},
+        {"stream failed behind the writer's back",
+         [](std::ostream& out) {
+             out << "partial";
+             out.setstate(std::ios::badbit);
+             return true;
+         },
+         false, "old"},
+    };
+    for (const auto& c : cases) {
+        Put(target, "old");
+        EXPECT_EQ(platform::WriteFileAtomically(target, c.writer), c.ok) << c.what;
+        EXPECT_EQ(Read(target), c.content) << c.what;
+        EXPECT_EQ(EntryCount(), 1u) << c.what << ": no temporary file is left";
+    }
+    EXPECT_FALSE(platform::WriteFileAtomically(dir_ / "missing" / "out.bin",
+                                               [](std::ostream& out) { return !!(out << "x"); }));
 }
 
 } // namespace
