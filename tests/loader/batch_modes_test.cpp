@@ -59,20 +59,23 @@ protected:
 
     // Runs the program in the test folder without any display.
     int Run(const std::vector<std::string>& args, const std::string& program = "torvik") {
-        std::vector<std::string> env = platform::CurrentEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "sfxcmd"}) {
-            env = platform::EnvironmentWithout(env, name);
-        }
         std::vector<std::string> argv = {program};
         for (const std::string& a : args) {
             argv.push_back(a);
+        }
+        return RunProgram(BinDir() + "/" + program, argv);
+    }
+
+    int RunProgram(const std::string& path, const std::vector<std::string>& argv) {
+        std::vector<std::string> env = platform::CurrentEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "sfxcmd"}) {
+            env = platform::EnvironmentWithout(env, name);
         }
         const std::string cwd = fs::current_path().string();
         fs::current_path(dir_.Path());
         platform::ProcessOptions options;
         options.environment = env;
-        const platform::ProcessResult result =
-            platform::RunProcess(BinDir() + "/" + program, argv, options);
+        const platform::ProcessResult result = platform::RunProcess(path, argv, options);
         fs::current_path(cwd);
         EXPECT_TRUE(result.started);
         EXPECT_TRUE(result.exited) << "killed by signal " << result.termSignal;
@@ -199,6 +202,28 @@ TEST_F(BatchModes, CopyUnderTheNameTorvikBinWorksAlike) {
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
     EXPECT_EQ(Run({"--merge", "fw.bin", "data.dat", "out.bin"}, "torvik.bin"), 0);
     EXPECT_EQ(LoadAll("out.bin").size(), 1u);
+}
+
+// A disk that fills while the output is written (here: a file-size limit of
+// 512 bytes for the program, with its signal ignored so that the write
+// fails): exit code 5, the earlier output is kept whole and no partly
+// written file is left behind.
+TEST_F(BatchModes, OutputThatCannotBeWrittenWholeKeepsTheEarlierOne) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"--merge", "fw.bin", "data.dat", "existing.bin"},
+        {"-add", "fw.bin", "data.dat", "existing.bin"},
+    };
+    for (const auto& args : lines) {
+        SCOPED_TRACE(args.front());
+        Put("existing.bin", "old output");
+        const std::set<std::string> before = Listing();
+        std::vector<std::string> shell = {"/bin/sh", "-c",
+                                          "ulimit -f 1 && trap '' XFSZ && exec \"$0\" \"$@\"",
+                                          BinDir() + "/torvik"};
+        shell.insert(shell.end(), args.begin(), args.end());
+        EXPECT_EQ(RunProgram("/bin/sh", shell), 5);
+        EXPECT_EQ(Listing(), before) << "files were created or changed";
+    }
 }
 
 TEST_F(BatchModes, ScrambledDataKeepsItsFieldsThroughAMerge) {
