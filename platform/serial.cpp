@@ -156,7 +156,10 @@ int OpenSerialPort(const std::string& name) {
     }
     // flock keeps out every cooperating program (and a second descriptor of
     // this one, even as root); TIOCEXCL keeps out later opens of any kind.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Root gets through another program's TIOCEXCL, so a flag that is
+    // already set means the port is in use (and is not ours to clear).
+    int held = 0;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (::ioctl(fd, TIOCGEXCL, &held) == 0 && held != 0)) {
         ::close(fd);
         errno = EACCES;
         return -1;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -226,6 +227,32 @@ TEST(SerialOpen, FailuresSayWhy) {
     Port again("ttyACM0");
     EXPECT_GE(again.fd(), 0);
     platform::CloseSerialPort(-1);
+}
+
+// Another program that opened the port for exclusive use but takes no lock
+// (a terminal program): TIOCEXCL keeps out other users, but not root, so
+// the open itself must see that the port is held, and must leave the
+// holder's flag alone.
+TEST(SerialOpen, APortHeldExclusivelyByAnotherProgramIsInUse) {
+    sim::PtyPair pty("ttyUSB3");
+    const int other = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
+
+    errno = 0;
+    const int fd = platform::OpenSerialPort("ttyUSB3");
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(errno, EACCES);
+    platform::CloseSerialPort(fd);
+    int held = 0;
+    ASSERT_EQ(::ioctl(other, TIOCGEXCL, &held), 0);
+    EXPECT_NE(held, 0) << "the holder keeps its exclusive use";
+    EXPECT_TRUE(platform::SerialPortPresent("ttyUSB3")) << "in use counts as present";
+
+    ASSERT_EQ(::ioctl(other, TIOCNXCL), 0);
+    ::close(other);
+    Port port("ttyUSB3");
+    EXPECT_GE(port.fd(), 0) << "free again once the holder gave it up";
 }
 
 } // namespace
