@@ -36,4 +36,15 @@ std::string LanguageSuffix() {
     return table ? table->LanguageSuffix() : std::string();
 }
 
+std::string ReplaceFirstPercentS(std::string_view text, std::string_view value) {
+    const std::size_t at = text.find("%s");
+    if (at == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out(text.substr(0, at));
+    out += value;
+    out += text.substr(at + 2);
+    return out;
+}
+
 } // namespace platform

@@ -48,4 +48,9 @@ std::string LoadStr(int id);
 // The installed table's language suffix; empty when it has none.
 std::string LanguageSuffix();
 
+// text with its first "%s" replaced by value; every other byte, "%" included,
+// stays as it is. Messages with a placeholder come from the string table or
+// from a configuration file, so they are never used as a printf format.
+std::string ReplaceFirstPercentS(std::string_view text, std::string_view value);
+
 } // namespace platform

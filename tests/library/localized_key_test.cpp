@@ -2,6 +2,7 @@
 #include "forms/zor_strings.h"
 #include "library/localized_key.h"
 #include "platform/string_table.h"
+#include "tests/support/scoped_strings.h"
 #include "tests/support/temp_dir.h"
 
 #include <fstream>
@@ -9,15 +10,7 @@
 
 namespace {
 
-class ScopedStrings {
-public:
-    explicit ScopedStrings(const platform::StringTable* table)
-        : previous_(platform::SetProgramStrings(table)) {}
-    ~ScopedStrings() { platform::SetProgramStrings(previous_); }
-
-private:
-    const platform::StringTable* previous_;
-};
+using test_support::ScopedProgramStrings;
 
 constexpr platform::StringTableEntry kSuffixEntries[] = {{1027, "_2"}};
 constexpr platform::StringTable kSuffixTable{kSuffixEntries, 1027};
@@ -46,7 +39,7 @@ const char kIni[] = "[Settings]\r\n"
                     "Caption=second section of the name is not read\r\n";
 
 TEST_F(LocalizedKey, WithASuffixTheSuffixedSectionWinsKeyByKey) {
-    ScopedStrings strings(&kSuffixTable);
+    ScopedProgramStrings strings(&kSuffixTable);
     const platform::TIniFile ini = Ini(kIni);
     struct Case {
         const char* key;
@@ -72,7 +65,7 @@ TEST_F(LocalizedKey, WithoutASuffixOnlyThePlainSectionIsRead) {
     for (const platform::StringTable* table :
          {&forms::TorvikStrings(), &forms::ZorStrings(),
           static_cast<const platform::StringTable*>(nullptr)}) {
-        ScopedStrings strings(table);
+        ScopedProgramStrings strings(table);
         EXPECT_EQ(ReadLocalizedKey(ini, "Settings", "Port", "<def>"), "ttyS0");
         EXPECT_EQ(ReadLocalizedKey(ini, "Settings", "Only2", "<def>"), "<def>");
         EXPECT_EQ(ReadLocalizedKey(ini, "Settings", "Missing", ""), "");
@@ -80,7 +73,7 @@ TEST_F(LocalizedKey, WithoutASuffixOnlyThePlainSectionIsRead) {
 }
 
 TEST_F(LocalizedKey, MissingFileGivesTheDefault) {
-    ScopedStrings strings(&kSuffixTable);
+    ScopedProgramStrings strings(&kSuffixTable);
     const platform::TIniFile ini("/nonexistent/folder/torvik.ini");
     EXPECT_EQ(ReadLocalizedKey(ini, "Settings", "Caption", "Firmware Update"), "Firmware Update");
 }
