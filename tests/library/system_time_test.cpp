@@ -1,5 +1,6 @@
 #include "library/system_time.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +31,34 @@ TEST(SystemTime, SecondsSince2000BecomeCalendarTimeAndText) {
         EXPECT_EQ(FormatSystemTime(time), c.text) << c.seconds;
         EXPECT_EQ(time.dayOfWeek, c.dayOfWeek) << c.seconds;
         EXPECT_EQ(time.milliseconds, 0) << c.seconds;
+    }
+}
+
+// Every day of the 32-bit range, each at another second of its day (steps of
+// one second less than a day), agrees with the C library's UTC calendar.
+TEST(SystemTime, WholeRangeAgreesWithTheCLibraryCalendar) {
+    constexpr std::int64_t kUnixSecondsAt2000 = 946684800;
+    int mismatches = 0;
+    for (std::uint64_t s = 0; s <= 0xFFFFFFFFu && mismatches < 5;
+         s += (s + 86399u <= 0xFFFFFFFFu ? 86399u : 1u)) {
+        SystemTime time;
+        ASSERT_TRUE(SecondsToSystemTime(static_cast<std::uint32_t>(s), time));
+        const std::time_t unix = static_cast<std::time_t>(kUnixSecondsAt2000 + s);
+        std::tm utc{};
+        ASSERT_NE(gmtime_r(&unix, &utc), nullptr);
+        const SystemTime expected{static_cast<std::uint16_t>(utc.tm_year + 1900),
+                                  static_cast<std::uint16_t>(utc.tm_mon + 1),
+                                  static_cast<std::uint16_t>(utc.tm_wday),
+                                  static_cast<std::uint16_t>(utc.tm_mday),
+                                  static_cast<std::uint16_t>(utc.tm_hour),
+                                  static_cast<std::uint16_t>(utc.tm_min),
+                                  static_cast<std::uint16_t>(utc.tm_sec),
+                                  0};
+        if (!(time == expected)) {
+            ++mismatches;
+            ADD_FAILURE() << "seconds " << s << ": " << FormatSystemTime(time) << " instead of "
+                          << FormatSystemTime(expected);
+        }
     }
 }
 
