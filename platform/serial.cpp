@@ -188,11 +188,29 @@ bool SerialPortPresent(const std::string& name) {
 }
 
 bool GetSerialLineState(int fd, SerialLineState& state) {
-    return ::tcgetattr(fd, &state.tio) == 0;
+    state = SerialLineState{};
+    if (::tcgetattr(fd, &state.tio) != 0) {
+        return false;
+    }
+    if (!GetSerialBaud(fd, state.inputBaud, state.outputBaud)) {
+        state.inputBaud = state.outputBaud = 0;
+    }
+    return true;
 }
 
 bool SetSerialLineState(int fd, const SerialLineState& state) {
-    return ::tcsetattr(fd, TCSANOW, &state.tio) == 0;
+    if (::tcsetattr(fd, TCSANOW, &state.tio) != 0) {
+        return false;
+    }
+    // With the code BOTHER the flags alone bring back the speed the port
+    // runs at now, not the one it had.
+    std::uint32_t input = 0;
+    std::uint32_t output = 0;
+    if (state.outputBaud == 0 || !GetSerialBaud(fd, input, output) ||
+        (input == state.inputBaud && output == state.outputBaud)) {
+        return true;
+    }
+    return SetSerialBaud(fd, state.inputBaud, state.outputBaud);
 }
 
 bool SetSerialLine(int fd, std::uint32_t baud) {

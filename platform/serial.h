@@ -44,12 +44,25 @@ void CloseSerialPort(int fd);
 // once) or it is in use or not permitted (EACCES/EBUSY).
 bool SerialPortPresent(const std::string& name);
 
-// The full line state, as saved at open and given back at close.
+// The full line state, as saved at open and given back at close. termios
+// carries a speed as a code; a port may run at a speed that has none (the
+// code BOTHER, the baud kept as a number, such as 250000), so the exact baud
+// values are saved as well (0: unknown).
 struct SerialLineState {
     termios tio{};
+    std::uint32_t inputBaud = 0;
+    std::uint32_t outputBaud = 0;
 };
 bool GetSerialLineState(int fd, SerialLineState& state);
 bool SetSerialLineState(int fd, const SerialLineState& state);
+
+// The line speeds in baud exactly as the kernel keeps them, also for a
+// speed without a termios code.
+bool GetSerialBaud(int fd, std::uint32_t& input, std::uint32_t& output);
+// Gives the port the baud values that go with the speed code BOTHER in its
+// line flags; the flags stay as they are, and a speed code other than
+// BOTHER in them decides the speed instead.
+bool SetSerialBaud(int fd, std::uint32_t input, std::uint32_t output);
 
 // Raw line: the given speed, 8 data bits, no parity, one stop bit, no
 // hardware or software flow control, receiver on, modem control lines

@@ -3,6 +3,7 @@
 #include "tests/sim/pty_pair.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -114,6 +115,35 @@ TEST(SerialIO, CloseGivesBackTheSettingsThePortHadBefore) {
 
     io.Close(); // a second Close does nothing
     EXPECT_FALSE(io.IsOpen());
+}
+
+// A port that another program left at a speed without a termios code
+// (BOTHER with the baud given as a number, such as 250000) gets that exact
+// speed back, not the speed the link used last.
+TEST(SerialIO, CloseGivesBackASpeedWithoutATermiosCode) {
+    constexpr tcflag_t kOtherSpeed = 0010000; // BOTHER: the baud is a number
+    sim::PtyPair pty;
+    termios before = SlaveSettings(pty.Slave());
+    before.c_cflag = (before.c_cflag & ~static_cast<tcflag_t>(CBAUD)) | kOtherSpeed;
+    ASSERT_EQ(::tcsetattr(pty.Slave(), TCSANOW, &before), 0);
+    ASSERT_TRUE(platform::SetSerialBaud(pty.Slave(), 250000, 250000));
+    std::uint32_t in = 0;
+    std::uint32_t out = 0;
+    ASSERT_TRUE(platform::GetSerialBaud(pty.Slave(), in, out));
+    ASSERT_EQ(out, 250000u);
+    before = SlaveSettings(pty.Slave());
+
+    TSerialIO io;
+    ASSERT_TRUE(io.Open(pty.PortName().c_str(), false));
+    ASSERT_TRUE(platform::SetSerialLine(io.Handle(), 115200));
+    ASSERT_TRUE(platform::GetSerialBaud(pty.Slave(), in, out));
+    ASSERT_EQ(out, 115200u);
+    io.Close();
+
+    ExpectSameSettings(SlaveSettings(pty.Slave()), before);
+    ASSERT_TRUE(platform::GetSerialBaud(pty.Slave(), in, out));
+    EXPECT_EQ(in, 250000u);
+    EXPECT_EQ(out, 250000u);
 }
 
 TEST(SerialIO, OpeningAgainHandsBackThePortThatWasOpen) {
