@@ -158,6 +158,21 @@ TEST(Archive, EmptyListIsNotWritten) {
     EXPECT_TRUE(fixtures::ReadFile(dir / "none.bin").empty());
 }
 
+TEST(Archive, AMemberWithoutSectionsIsNotWritten) {
+    // A member without sections would give a directory entry of size 0,
+    // and no reader accepts such an archive: writing it must not succeed.
+    TBootloaderFiles files;
+    files.push_back(MakeFirmware({}));
+    files.emplace_back();
+    std::ostringstream out;
+    EXPECT_FALSE(files.Write(out));
+
+    fixtures::TempDir dir;
+    fixtures::WriteFile(dir / "old.bin", "old");
+    EXPECT_FALSE(files.Save(dir / "old.bin"));
+    EXPECT_EQ(fixtures::ReadFile(dir / "old.bin"), "old");
+}
+
 TEST(Archive, SaveAndLoad) {
     fixtures::TempDir dir;
     TBootloaderFiles files = Numbered(2);
