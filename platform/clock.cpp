@@ -19,11 +19,14 @@ std::uint32_t TickCount() {
     if (TickFunction f = g_tick.load(std::memory_order_acquire)) {
         return f();
     }
+    return static_cast<std::uint32_t>(MonotonicMs());
+}
+
+std::uint64_t MonotonicMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 void SleepMs(std::uint32_t ms) {

@@ -10,6 +10,10 @@ namespace platform {
 // Milliseconds since an arbitrary start (CLOCK_MONOTONIC), modulo 2^32.
 std::uint32_t TickCount();
 
+// The same clock without the wrap, and never replaced by a test: for time
+// limits of system calls, which a frozen tick count must not stop.
+std::uint64_t MonotonicMs();
+
 // Sleeps the calling thread for ms milliseconds.
 void SleepMs(std::uint32_t ms);
 

@@ -1,5 +1,7 @@
 #include "platform/serial.h"
 
+#include "platform/clock.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -78,15 +79,6 @@ int OpenTerminal(const std::string& name) {
         return -1;
     }
     return fd;
-}
-
-// Real milliseconds for write time-outs: a test that replaces the tick
-// count must not stop a write from ever timing out.
-std::uint64_t MonotonicMs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 bool SetModemLine(int fd, int line, bool on) {

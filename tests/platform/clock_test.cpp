@@ -20,6 +20,15 @@ TEST(Clock, TickHookReplacesAndRestoresTheSystemTick) {
     EXPECT_GE(static_cast<std::uint32_t>(platform::TickCount() - a), 5u);
 }
 
+TEST(Clock, MonotonicTimeRunsOnWhileTheTickIsFrozen) {
+    const auto old = platform::SetTickFunction(&FixedTick);
+    const std::uint64_t a = platform::MonotonicMs();
+    platform::SleepMs(5);
+    EXPECT_GE(platform::MonotonicMs() - a, 5u);
+    EXPECT_EQ(platform::TickCount(), 0xFFFFFC18u);
+    platform::SetTickFunction(old);
+}
+
 TEST(Clock, UnixTimeFollowsTheFileTime) {
     const auto old = platform::SetFileTimeFunction(&FileTime2000);
     EXPECT_EQ(platform::UnixTimeNow(), platform::kUnixTime2000);

@@ -1,5 +1,6 @@
 #include "tests/sim/pty_pair.h"
 
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/serial.h"
 
@@ -12,7 +13,6 @@
 #include <poll.h>
 #include <stdexcept>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace sim {
@@ -20,13 +20,6 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
     throw std::runtime_error("pty fixture: " + what + ": " + std::strerror(errno));
-}
-
-std::uint64_t NowMs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 } // namespace
@@ -123,7 +116,7 @@ bool PtyPair::Write(const std::string& bytes, std::uint32_t timeoutMs) {
 
 std::string PtyPair::ReadFor(std::size_t count, std::uint32_t timeoutMs) {
     std::string got;
-    const std::uint64_t end = NowMs() + timeoutMs;
+    const std::uint64_t end = platform::MonotonicMs() + timeoutMs;
     while (master_ >= 0 && got.size() < count) {
         char buffer[4096];
         const long n =
@@ -132,7 +125,7 @@ std::string PtyPair::ReadFor(std::size_t count, std::uint32_t timeoutMs) {
             got.append(buffer, static_cast<std::size_t>(n));
             continue;
         }
-        const std::uint64_t now = NowMs();
+        const std::uint64_t now = platform::MonotonicMs();
         if (n < 0 || now >= end) {
             break;
         }
