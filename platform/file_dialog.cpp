@@ -145,10 +145,14 @@ std::vector<std::string> QtNameFilters(std::string_view filter) {
             if (trimmed.empty()) {
                 continue;
             }
-            if (!patterns.empty()) {
-                patterns += ' ';
+            // The pattern as written comes first: a save dialog gives the
+            // typed name the extension of its type's first pattern.
+            const std::string asWritten = trimmed == "*.*" ? std::string("*") : trimmed;
+            const std::string anyCase = CaseFreePattern(trimmed);
+            patterns += (patterns.empty() ? "" : " ") + asWritten;
+            if (anyCase != asWritten) {
+                patterns += ' ' + anyCase;
             }
-            patterns += CaseFreePattern(trimmed);
         }
         if (patterns.empty()) {
             continue;

@@ -42,9 +42,9 @@ FileDialogService* SetFileDialogService(FileDialogService* service);
 std::optional<std::string> RunFileDialog(const FileDialogRequest& request);
 
 // The filter turned into Qt name filters, one per pair: the description,
-// then the patterns in parentheses with letters matched in either case
-// ("*.ini" -> "*.[iI][nN][iI]") and "*.*" as "*". A trailing description
-// without patterns is dropped.
+// then the patterns in parentheses, each as written and again with letters
+// matched in either case ("*.ini" -> "*.ini *.[iI][nN][iI]"), and "*.*" as
+// "*". A trailing description without patterns is dropped.
 std::vector<std::string> QtNameFilters(std::string_view filter);
 
 } // namespace platform

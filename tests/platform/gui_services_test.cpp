@@ -64,14 +64,16 @@ TEST(FileDialogFilter, BecomesQtNameFiltersThatMatchEitherCase) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"Configuration Files (*.ini)|*.ini", {"Configuration Files (*.ini) (*.[iI][nN][iI])"}},
+        {"Configuration Files (*.ini)|*.ini",
+         {"Configuration Files (*.ini) (*.ini *.[iI][nN][iI])"}},
         {"Firmware and Data Files|*.bin;*.dat;*.fw|All Files (*.*)|*.*",
-         {"Firmware and Data Files (*.[bB][iI][nN] *.[dD][aA][tT] *.[fF][wW])",
+         {"Firmware and Data Files (*.bin *.[bB][iI][nN] *.dat *.[dD][aA][tT] *.fw *.[fF][wW])",
           "All Files (*.*) (*)"}},
         {"", {}},
         {"Lonely description", {}},
-        {"A|*.a|B", {"A (*.[aA])"}},
-        {"Empty|;;|X|x1?.*", {"X ([xX]1?.*)"}},
+        {"A|*.a|B", {"A (*.a *.[aA])"}},
+        {"Empty|;;|X|x1?.*", {"X (x1?.* [xX]1?.*)"}},
+        {"Numbers|*.1;*.?", {"Numbers (*.1 *.?)"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::QtNameFilters(c.filter), c.expected) << c.filter;
@@ -221,6 +223,25 @@ TEST(QtFileDialog, ReturnsTheChosenFileWithTheDefaultExtension) {
     EXPECT_FALSE(preset.endsWith(QStringLiteral("*.ini")));
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, platform::PathFromQString(dir.filePath("settings.ini")));
+}
+
+// Choosing another type in a save dialog gives the typed name that type's
+// extension, as written in the filter.
+TEST(QtFileDialog, ChangingTheTypeOfASavedFileGivesItThatExtension) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::FileDialogRequest request;
+    request.mode = platform::FileDialogMode::Save;
+    request.filter = "Firmware Files (*.bin)|*.bin|Data Files (*.dat)|*.dat";
+    request.initialFolder = platform::PathFromQString(dir.path());
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(dir.filePath("name.bin"));
+        dialog.selectNameFilter(dialog.nameFilters().value(1));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const std::optional<std::string> chosen = platform::RunFileDialog(request);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, platform::PathFromQString(dir.filePath("name.dat")));
 }
 
 TEST(QtFileDialog, CancelGivesNothing) {
