@@ -284,8 +284,19 @@ long ReadSerial(int fd, void* data, std::size_t size) {
     }
     for (;;) {
         const ssize_t n = ::read(fd, data, size);
-        if (n >= 0) {
+        if (n > 0) {
             return static_cast<long>(n);
+        }
+        if (n == 0) {
+            // Nothing waits, or the terminal was hung up (the adapter was
+            // pulled out, the other side of a pseudo-terminal closed): a
+            // hung-up terminal reads as empty for ever.
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                errno = EIO;
+                return -1;
+            }
+            return 0;
         }
         if (errno == EINTR) {
             continue;

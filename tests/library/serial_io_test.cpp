@@ -226,9 +226,11 @@ TEST(SerialIO, APortThatGoesAwayReadsNothingAndStillCloses) {
     ASSERT_TRUE(io.Open(pty.PortName().c_str(), false));
     ASSERT_TRUE(platform::SetSerialLine(io.Handle(), 9600));
     pty.CloseMaster();
+    // No bytes, and the read says that the port failed: a loop that waits
+    // for input would otherwise see "nothing yet" at once for ever.
     char c[16];
     for (int i = 0; i < 3; ++i) {
-        EXPECT_LE(platform::ReadSerial(io.Handle(), c, sizeof c), 0);
+        EXPECT_EQ(platform::ReadSerial(io.Handle(), c, sizeof c), -1);
     }
     platform::WriteSerial(io.Handle(), "z", 1, 100);
     platform::SerialQueues q;
