@@ -1,5 +1,6 @@
 #include "paramset/parameter_set_reader.h"
 
+#include "platform/paths.h"
 #include "platform/text.h"
 
 #include <cmath>
@@ -229,16 +230,8 @@ bool ReadParameterFile(ParameterSet& set, const std::string& path) {
     if (!IsParameterSet(ini))
         return false; // the record stays untouched, its comment included
     const bool result = ReadParameterSet(set, ini);
-    if (set.CommentMissing) {
-        std::string_view name(path);
-        const std::size_t slash = name.find_last_of("/\\:");
-        if (slash != std::string_view::npos)
-            name.remove_prefix(slash + 1);
-        const std::size_t dot = name.rfind('.');
-        if (dot != std::string_view::npos)
-            name = name.substr(0, dot);
-        SetComment(set.Block, name);
-    }
+    if (set.CommentMissing)
+        SetComment(set.Block, platform::BaseName(path)); // the name, as the converter takes it
     return result;
 }
 

@@ -367,6 +367,11 @@ TEST_F(ParameterFileTest, MissingCommentTakesTheFileName) {
     EXPECT_EQ(CommentText(set.Block), "noext");
     ASSERT_TRUE(ReadParameterFile(set, Put(std::string(90, 'n') + ".ini", kHead)));
     EXPECT_EQ(CommentText(set.Block), std::string(73, 'n'));
+    // Here only "/" separates folders: a colon or backslash belongs to the name.
+    ASSERT_TRUE(ReadParameterFile(set, Put("Race 12:30.ini", kHead)));
+    EXPECT_EQ(CommentText(set.Block), "Race 12:30");
+    ASSERT_TRUE(ReadParameterFile(set, Put("left\\right.v2.ini", kHead)));
+    EXPECT_EQ(CommentText(set.Block), "left\\right.v2");
 }
 
 TEST_F(ParameterFileTest, DiskFilesTrimAndUnquote) {
