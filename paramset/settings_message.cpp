@@ -1,5 +1,7 @@
 #include "paramset/settings_message.h"
 
+#include "platform/text.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -13,10 +15,6 @@ std::string_view Bounded(std::string_view text, std::size_t max) {
         text = text.substr(0, max);
     const std::size_t nul = text.find('\0');
     return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 int HexDigit(char c) {
@@ -35,7 +33,7 @@ int HexDigit(char c) {
 // does not fit 32 bits (such a number counts as not read).
 bool ScanHex(std::string_view text, std::size_t& pos, std::int64_t& value) {
     std::size_t i = pos;
-    while (i < text.size() && IsSpace(text[i]))
+    while (i < text.size() && platform::IsSpace(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

@@ -23,6 +23,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // negative, 0 or positive.
 int CompareNoCase(std::string_view a, std::string_view b);
 
+// True for the white space of the C locale: blank, tab, line feed, vertical
+// tab, form feed and carriage return.
+bool IsSpace(char c);
+
 // Removes every byte below 33 (blanks, tabs, line ends, control bytes) at
 // both ends.
 std::string_view Trim(std::string_view text);
