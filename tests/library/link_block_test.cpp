@@ -1,0 +1,3 @@
+#include "tests/library/link_fixture.h"
+namespace {
+}
