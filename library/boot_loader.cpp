@@ -53,6 +53,23 @@ void ClearErrors(TSerialIO& port) {
     platform::SerialClearErrors(port.FHandle);
 }
 
+// Waits up to 1 ms for input. A port that has gone away reports input at once
+// without ever delivering a byte: then the millisecond is slept anyway, so
+// that a loop on a vanished port does not spin.
+class InputWaiter {
+public:
+    void Wait(TSerialIO& port) {
+        if (!platform::SerialWaitReadable(port.FHandle, 1)) {
+            empty_ = 0;
+        } else if (++empty_ >= 2) {
+            platform::SleepMs(1);
+        }
+    }
+
+private:
+    int empty_ = 0;
+};
+
 // --- reading numbers from replies ------------------------------------------
 
 int DigitValue(char c, int base) {
@@ -253,10 +270,6 @@ std::uint32_t TBootLoader::GetMaxBaud() {
 
 // --- the worker --------------------------------------------------------------
 
-void TBootLoader::IdleWait() {
-    platform::SerialWaitReadable(FSerial.FHandle, 1);
-}
-
 void TBootLoader::Park() {
     std::unique_lock<std::mutex> lock(FParkMutex);
     FAtPark = true;
@@ -290,6 +303,7 @@ void TBootLoader::ThreadProc() {
     bool firstPrompt = true;
     std::size_t length = 0;
     std::uint8_t byte = 0;
+    InputWaiter input;
 
     while (FStop.load(std::memory_order_acquire) == 0) {
         switch (phase) {
@@ -318,7 +332,7 @@ void TBootLoader::ThreadProc() {
                 FLinkState.store(lsWaking, std::memory_order_release);
             }
             if (!got) {
-                IdleWait();
+                input.Wait(FSerial);
             }
             break;
         }
@@ -332,7 +346,7 @@ void TBootLoader::ThreadProc() {
                 break;
             }
             if (!ReadByte(FSerial, &byte)) {
-                IdleWait();
+                input.Wait(FSerial);
                 break;
             }
             if (byte == '>') {
@@ -373,7 +387,7 @@ void TBootLoader::ThreadProc() {
                 WriteByte(FSerial, 'z');
                 keepAlive.Start();
             } else if (!ReadByte(FSerial, &byte)) {
-                IdleWait(); // a '>' after a reply or a 'z' is dropped here
+                input.Wait(FSerial); // a '>' after a reply or a 'z' is dropped here
             }
             break;
         }
@@ -388,7 +402,7 @@ void TBootLoader::ThreadProc() {
                 break;
             }
             if (!ReadByte(FSerial, &byte)) {
-                IdleWait();
+                input.Wait(FSerial);
                 break;
             }
             bool complete = false;
@@ -585,11 +599,12 @@ bool TBootLoader::DirectCommand(std::uint8_t command, std::uint32_t timeoutMs) {
     TTimeoutCounter timeout(timeoutMs);
     WriteByte(FSerial, command);
     std::size_t length = 0;
+    InputWaiter input;
     while (!timeout.Expired()) {
         const std::size_t want = std::min(kDirectChunk, kDirectMax - length);
         const long got = platform::SerialRead(FSerial.FHandle, FResponse + length, want);
         if (got <= 0) {
-            platform::SerialWaitReadable(FSerial.FHandle, 1);
+            input.Wait(FSerial);
             continue;
         }
         const std::size_t before = length;

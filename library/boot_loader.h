@@ -106,9 +106,6 @@ private:
     void ThreadProc();
     bool SendThroughWorker(std::uint8_t command);
     void StopWorker();
-    // Worker: waits up to 1 ms for a byte from the device, or less when the
-    // owner signals.
-    void IdleWait();
     // Worker: the park point. Returns when the park ends or FStop is set.
     void Park();
     // Worker: sleeps ms unless FStop comes first.

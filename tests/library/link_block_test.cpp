@@ -1,3 +1,185 @@
+// Block writes and direct commands while the worker is parked.
+#include "library/blocks.h"
 #include "tests/library/link_fixture.h"
+
+#include <cstdio>
+
 namespace {
+
+using linktest::LinkTest;
+using sim::Reply;
+
+s_BL_Block MakeBlock(std::uint16_t page, std::uint16_t sequence, std::uint8_t seed) {
+    s_BL_Block block;
+    block.page = page;
+    block.sequence = sequence;
+    for (std::size_t i = 0; i < kPageSize; ++i) {
+        block.data[i] = static_cast<std::uint8_t>(seed + i * 7);
+    }
+    FinishBlock(block);
+    return block;
 }
+
+std::string HexOf(const s_BL_Block& block) {
+    std::string text;
+    char two[3];
+    for (std::size_t i = 0; i < kBlockSize; ++i) {
+        std::snprintf(two, sizeof two, "%02x", block.Bytes()[i]);
+        text += two;
+    }
+    return text;
+}
+
+TEST_F(LinkTest, BlockGoesAsLowercaseHexBetweenJAndItsCommand) {
+    Connect(0);
+    s_BL_Block block = MakeBlock(0x0001, 1, 0x10);
+    block.data[0] = 0xAB; // the wire text begins 01 00 ab? no: page 0x0001, then sequence
+    FinishBlock(block);
+    const std::size_t before = box->ReceivedText().size();
+    link.Suspend();
+    EXPECT_TRUE(link.WriteBlock('L', &block));
+    EXPECT_EQ(Response(), "R\n");
+    const std::string wire = box->ReceivedText().substr(before);
+    EXPECT_EQ(wire, "J" + HexOf(block) + "L");
+    EXPECT_EQ(wire.substr(1, 6), "010001");
+    EXPECT_EQ(wire.substr(9, 2), "ab");
+    // The box checked the CRC and stored the page.
+    const auto pages = Box([](sim::BoxProtocol& p) { return p.Pages('L'); });
+    ASSERT_EQ(pages.count(1u), 1u);
+    EXPECT_EQ(pages.at(1u), std::vector<std::uint8_t>(block.data, block.data + kPageSize));
+    link.Resume();
+    EXPECT_TRUE(link.Command('X'));
+}
+
+TEST_F(LinkTest, BlockWhoseFirstBytesAre0100ABIsSentAs0100ab) {
+    Connect(0);
+    s_BL_Block block;
+    block.page = 0x0001;
+    block.sequence = 0xAB00; // bytes 01 00 00 ab
+    FinishBlock(block);
+    block.page = 0x0001;
+    std::uint8_t* raw = block.Bytes();
+    raw[0] = 0x01;
+    raw[1] = 0x00;
+    raw[2] = 0xAB;
+    FinishBlock(block);
+    const std::size_t before = box->ReceivedText().size();
+    link.Suspend();
+    EXPECT_TRUE(link.WriteBlock('N', &block));
+    EXPECT_EQ(box->ReceivedText().substr(before, 7), "J0100ab");
+    EXPECT_EQ(BoxCommands(), "AJN");
+}
+
+TEST_F(LinkTest, OtherCommandsAreAnnouncedWithI) {
+    Connect(0);
+    const s_BL_Block block = MakeBlock(7, 2, 1);
+    link.Suspend();
+    EXPECT_TRUE(link.WriteBlock('W', &block));
+    EXPECT_EQ(BoxCommands(), "AIW");
+}
+
+TEST_F(LinkTest, BlockWithBadCrcIsRefusedWithTheDevicesText) {
+    Connect(0);
+    s_BL_Block block = MakeBlock(3, 1, 5);
+    block.crc ^= 1;
+    link.Suspend();
+    EXPECT_FALSE(link.WriteBlock('L', &block));
+    EXPECT_EQ(Response(), "E CRC error\n");
+    EXPECT_TRUE(Box([](sim::BoxProtocol& p) { return p.Blocks().empty(); }));
+    // The next attempt with the right block succeeds.
+    block.crc ^= 1;
+    EXPECT_TRUE(link.WriteBlock('L', &block));
+}
+
+TEST_F(LinkTest, UnansweredAnnouncementFailsWithinItsTimeOut) {
+    Connect(0);
+    Box([](sim::BoxProtocol& p) {
+        p.Script('J', Reply::Silence());
+        p.Script('L', Reply::Late("R", 2500)); // later than the 2000 ms for a block
+        return 0;
+    });
+    const s_BL_Block block = MakeBlock(3, 1, 5);
+    link.Suspend();
+    EXPECT_FALSE(link.WriteBlock('L', &block));
+    EXPECT_EQ(BoxCommands(), "AJ");
+    EXPECT_FALSE(link.WriteBlock('L', &block));
+    EXPECT_EQ(BoxCommands(), "AJJL");
+    EXPECT_STREQ(link.FResponse, ""); // what arrived stays a terminated text
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(link.WriteBlock('L', &block)); // the late reply was purged
+}
+
+TEST_F(LinkTest, DirectReplyEndsAtItsFirstLineFeedAndIsBounded) {
+    Connect(0);
+    Box([](sim::BoxProtocol& p) {
+        p.Script('X', Reply::Line("R\r>"));   // raw bytes: CR and '>' stay
+        Reply behind = Reply::Line("R\n>");  // a prompt behind the line end
+        behind.noLineEnd = true;
+        p.Script('X', behind);
+        Reply longLine = Reply::Line("R" + std::string(400, 'x'));
+        longLine.noLineEnd = true;
+        p.Script('X', longLine);
+        p.Script('X', Reply::Split("R ok", 2, 150));
+        return 0;
+    });
+    link.Suspend();
+    EXPECT_TRUE(link.DirectCommand('X', 500));
+    EXPECT_EQ(Response(), "R\r>\n");
+    EXPECT_TRUE(link.DirectCommand('X', 500));
+    EXPECT_EQ(Response(), "R\n");
+    // Nothing is purged before a direct command: the '>' left behind leads
+    // the next reply, which then does not count.
+    EXPECT_FALSE(link.DirectCommand('X', 2000));
+    EXPECT_EQ(std::string(link.FResponse).substr(0, 3), ">Rx");
+    // 255 bytes without a line end fail at once, as a terminated text.
+    EXPECT_EQ(std::string(link.FResponse).size(), 255u);
+    // The worker drops the rest while idle.
+    link.Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    link.Suspend();
+    EXPECT_TRUE(link.DirectCommand('X', 1000));
+    EXPECT_EQ(Response(), "R ok\n");
+}
+
+TEST_F(LinkTest, BoxThatDisappearsMidBlockFailsTheWrite) {
+    Connect(0);
+    const s_BL_Block block = MakeBlock(3, 1, 5);
+    link.Suspend();
+    EXPECT_TRUE(link.WriteBlock('L', &block));
+    box->DisappearAfter(100); // inside the next block's text
+    EXPECT_FALSE(link.WriteBlock('L', &block));
+    EXPECT_TRUE(box->Gone());
+    EXPECT_FALSE(link.WriteBlock('L', &block));
+    link.Resume();
+    EXPECT_FALSE(link.Command('X'));
+    link.Close();
+}
+
+TEST_F(LinkTest, ProgrammingRunAtFullSpeed) {
+    Connect(0);
+    ASSERT_TRUE(link.SetSpeed(0xFFFFFFFFu));
+    TBootloaderVersion version;
+    TDeviceInfo device;
+    TFirmwareInfo firmware;
+    ASSERT_TRUE(link.ReadBootloaderVersion(&version));
+    ASSERT_TRUE(link.ReadDeviceInfo(&device));
+    ASSERT_TRUE(link.ReadFirmwareInfo(&firmware));
+    link.Suspend();
+    for (std::uint16_t i = 0; i < 8; ++i) {
+        const s_BL_Block block = MakeBlock(0x100 + i, i, static_cast<std::uint8_t>(i));
+        ASSERT_TRUE(link.WriteBlock('L', &block)) << i;
+    }
+    link.Resume();
+    ASSERT_TRUE(link.Command('X'));
+    ASSERT_TRUE(link.Command('A'));
+    link.Suspend();
+    const s_BL_Block data = MakeBlock(0xFC0, 1, 9);
+    ASSERT_TRUE(link.WriteBlock('N', &data));
+    link.Resume();
+    EXPECT_TRUE(link.Finish());
+    EXPECT_EQ(Box([](sim::BoxProtocol& p) { return p.Pages('L').size(); }), 8u);
+    EXPECT_EQ(Box([](sim::BoxProtocol& p) { return p.Pages('N').size(); }), 1u);
+    EXPECT_EQ(box->Baud(), 230400u);
+}
+
+} // namespace
