@@ -33,24 +33,28 @@ constexpr std::size_t kDirectChunk = 50;
 
 // --- the port, as the link uses it -----------------------------------------
 
+// One byte if one has arrived; a failed read counts as no byte.
 bool ReadByte(TSerialIO& port, std::uint8_t* byte) {
-    return platform::SerialRead(port.FHandle, byte, 1) == 1;
+    return platform::ReadSerial(port.Handle(), byte, 1) == 1;
 }
 
+// One byte; a write may take up to 200 ms. Failures are not reported.
 void WriteByte(TSerialIO& port, std::uint8_t byte) {
-    platform::SerialWrite(port.FHandle, &byte, 1, kWriteByteMs);
+    platform::WriteSerial(port.Handle(), &byte, 1, kWriteByteMs);
 }
 
 void PurgeInput(TSerialIO& port) {
-    platform::SerialPurge(port.FHandle, false);
+    platform::PurgeSerialInput(port.Handle());
 }
 
 void PurgeAll(TSerialIO& port) {
-    platform::SerialPurge(port.FHandle, true);
+    platform::PurgeSerial(port.Handle());
 }
 
-void ClearErrors(TSerialIO& port) {
-    platform::SerialClearErrors(port.FHandle);
+std::uint32_t OutputQueue(TSerialIO& port) {
+    platform::SerialQueues queues;
+    platform::GetSerialQueues(port.Handle(), queues);
+    return queues.output;
 }
 
 // Waits up to 1 ms for input. A port that has gone away reports input at once
@@ -59,7 +63,7 @@ void ClearErrors(TSerialIO& port) {
 class InputWaiter {
 public:
     void Wait(TSerialIO& port) {
-        if (!platform::SerialWaitReadable(port.FHandle, 1)) {
+        if (!platform::WaitSerialInput(port.Handle(), 1)) {
             empty_ = 0;
         } else if (++empty_ >= 2) {
             platform::SleepMs(1);
@@ -168,19 +172,18 @@ bool TBootLoader::Open(const char* port) {
     if (!FSerial.Open(port, false)) {
         return false;
     }
-    const int fd = FSerial.FHandle;
-    platform::SerialSetupRaw(fd); // 9600 baud, 8N1, no flow control, reads return at once
-    ClearErrors(FSerial);
+    const int fd = FSerial.Handle();
+    // 9600 baud, 8N1, no flow control, raw bytes; reads return at once.
+    platform::SetSerialLine(fd, 9600);
     PurgeAll(FSerial);
     const std::uint32_t max = GetMaxBaud();
     for (TSpeedEntry& row : FSpeeds) {
         row.supported = 0;
         if (max == 0 || row.baud <= max) {
-            row.supported = platform::SerialSetBaud(fd, row.baud) ? 1 : 0;
+            row.supported = platform::SetSerialSpeed(fd, row.baud) ? 1 : 0;
         }
     }
-    platform::SerialSetBaud(fd, 9600);
-    ClearErrors(FSerial);
+    platform::SetSerialSpeed(fd, 9600);
     PurgeAll(FSerial);
     return true;
 }
@@ -255,17 +258,17 @@ void TBootLoader::Resume() {
 }
 
 std::uint32_t TBootLoader::GetBaud() {
-    if (FSerial.FHandle < 0) {
+    if (!FSerial.IsOpen()) {
         return 0;
     }
-    return platform::SerialGetBaud(FSerial.FHandle);
+    return platform::GetSerialSpeed(FSerial.Handle());
 }
 
 std::uint32_t TBootLoader::GetMaxBaud() {
-    if (FSerial.FHandle < 0) {
+    if (!FSerial.IsOpen()) {
         return 0;
     }
-    return platform::SerialMaxBaud(FSerial.FHandle);
+    return platform::MaxSerialSpeed(FSerial.Handle());
 }
 
 // --- the worker --------------------------------------------------------------
@@ -308,7 +311,7 @@ void TBootLoader::ThreadProc() {
     while (FStop.load(std::memory_order_acquire) == 0) {
         switch (phase) {
         case Phase::WakeUp: {
-            if (platform::SerialOutQueue(FSerial.FHandle) < kOutQueueLimit) {
+            if (OutputQueue(FSerial) < kOutQueueLimit) {
                 WriteByte(FSerial, kWakeUp[position]);
                 position = (position + 1) % sizeof kWakeUp;
             }
@@ -375,14 +378,12 @@ void TBootLoader::ThreadProc() {
                 Park();
                 keepAlive.Start();
             } else if (command != lcNone) {
-                ClearErrors(FSerial);
                 PurgeAll(FSerial);
                 WriteByte(FSerial, static_cast<std::uint8_t>(command));
                 FLinkState.store(lsBusy, std::memory_order_release);
                 length = 0;
                 phase = Phase::Reply;
             } else if (keepAlive.Expired()) {
-                ClearErrors(FSerial);
                 PurgeAll(FSerial);
                 WriteByte(FSerial, 'z');
                 keepAlive.Start();
@@ -513,8 +514,7 @@ bool TBootLoader::SetSpeed(std::uint32_t maxBaud) {
             continue;
         }
         Suspend();
-        const bool switched = platform::SerialSetBaud(FSerial.FHandle, row.baud);
-        ClearErrors(FSerial);
+        const bool switched = platform::SetSerialSpeed(FSerial.Handle(), row.baud);
         PurgeAll(FSerial);
         platform::SleepMs(150);
         Resume();
@@ -602,7 +602,7 @@ bool TBootLoader::DirectCommand(std::uint8_t command, std::uint32_t timeoutMs) {
     InputWaiter input;
     while (!timeout.Expired()) {
         const std::size_t want = std::min(kDirectChunk, kDirectMax - length);
-        const long got = platform::SerialRead(FSerial.FHandle, FResponse + length, want);
+        const long got = platform::ReadSerial(FSerial.Handle(), FResponse + length, want);
         if (got <= 0) {
             input.Wait(FSerial);
             continue;
@@ -621,7 +621,6 @@ bool TBootLoader::DirectCommand(std::uint8_t command, std::uint32_t timeoutMs) {
     }
     // Keep what arrived as a terminated text: it may be the device's error.
     FResponse[length] = 0;
-    ClearErrors(FSerial);
     PurgeAll(FSerial);
     return false;
 }

@@ -19,6 +19,7 @@
 #include "library/blocks.h"
 #include "library/device_info.h"
 #include "library/serial_io.h"
+#include "library/timeout_counter.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -308,6 +308,12 @@ long ReadSerial(int fd, void* data, std::size_t size) {
     }
 }
 
+bool WaitSerialInput(int fd, std::uint32_t timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(timeoutMs, 60000)));
+    return r != 0;
+}
+
 long WriteSerial(int fd, const void* data, std::size_t size, std::uint32_t timeoutMs) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::size_t done = 0;

@@ -112,6 +112,11 @@ bool GetSerialQueues(int fd, SerialQueues& queues);
 // (for example it has gone away).
 long ReadSerial(int fd, void* data, std::size_t size);
 
+// Waits at most timeoutMs milliseconds until input has arrived (true) or the
+// port has failed (true as well: the next read tells). False when the time
+// ran out with nothing to read.
+bool WaitSerialInput(int fd, std::uint32_t timeoutMs);
+
 // Writes size bytes, waiting at most timeoutMs milliseconds in all for the
 // port to take them. Returns the number of bytes written (fewer than size on
 // time-out), or -1 when the port failed before any byte was taken.

@@ -109,36 +109,36 @@ TEST_F(LinkTest, UnansweredAnnouncementFailsWithinItsTimeOut) {
     EXPECT_TRUE(link.WriteBlock('L', &block)); // the late reply was purged
 }
 
-TEST_F(LinkTest, DirectReplyEndsAtItsFirstLineFeedAndIsBounded) {
+TEST_F(LinkTest, DirectReplyKeepsRawBytesAndSurvivesSplitReads) {
     Connect(0);
     Box([](sim::BoxProtocol& p) {
-        p.Script('X', Reply::Line("R\r>"));   // raw bytes: CR and '>' stay
-        Reply behind = Reply::Line("R\n>");  // a prompt behind the line end
-        behind.noLineEnd = true;
-        p.Script('X', behind);
-        Reply longLine = Reply::Line("R" + std::string(400, 'x'));
-        longLine.noLineEnd = true;
-        p.Script('X', longLine);
-        p.Script('X', Reply::Split("R ok", 2, 150));
+        p.Script('X', Reply::Line("R\r>"));          // CR and '>' stay: no filter here
+        p.Script('X', Reply::Split("R ok", 2, 150)); // the line comes in two reads
+        p.Script('X', Reply::Error(" no"));
         return 0;
     });
     link.Suspend();
     EXPECT_TRUE(link.DirectCommand('X', 500));
     EXPECT_EQ(Response(), "R\r>\n");
-    EXPECT_TRUE(link.DirectCommand('X', 500));
-    EXPECT_EQ(Response(), "R\n");
-    // Nothing is purged before a direct command: the '>' left behind leads
-    // the next reply, which then does not count.
-    EXPECT_FALSE(link.DirectCommand('X', 2000));
-    EXPECT_EQ(std::string(link.FResponse).substr(0, 3), ">Rx");
-    // 255 bytes without a line end fail at once, as a terminated text.
-    EXPECT_EQ(std::string(link.FResponse).size(), 255u);
-    // The worker drops the rest while idle.
-    link.Resume();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    link.Suspend();
     EXPECT_TRUE(link.DirectCommand('X', 1000));
     EXPECT_EQ(Response(), "R ok\n");
+    EXPECT_FALSE(link.DirectCommand('X', 500));
+    EXPECT_EQ(Response(), "E no\n");
+}
+
+// Without a worker the test plays the box on the pseudo-terminal itself, so
+// that whole replies wait in the port before the command reads them.
+TEST_F(LinkTest, DirectReplyEndsAtItsFirstLineFeedAndIsBounded) {
+    ASSERT_TRUE(link.Open(pty.PortName().c_str()));
+    ASSERT_TRUE(pty.Write("R1\nE2\n"));
+    EXPECT_TRUE(link.DirectCommand('X', 500));
+    EXPECT_EQ(Response(), "R1\n"); // the second line does not count
+    EXPECT_EQ(pty.ReadFor(1, 1000), "X");
+
+    ASSERT_TRUE(pty.Write("R" + std::string(299, 'x')));
+    EXPECT_FALSE(link.DirectCommand('X', 2000));
+    const std::string kept = link.FResponse;
+    EXPECT_EQ(kept, "R" + std::string(254, 'x')); // 255 bytes, terminated
 }
 
 TEST_F(LinkTest, BoxThatDisappearsMidBlockFailsTheWrite) {

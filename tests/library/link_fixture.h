@@ -2,7 +2,7 @@
 #pragma once
 
 #include "library/boot_loader.h"
-#include "tests/sim/pty_tmp.h"
+#include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +29,10 @@ bool Eventually(F cond, int ms = 10000) {
 class LinkTest : public ::testing::Test {
 protected:
     void StartBox(sim::BoxConfig config = {}) {
-        box = std::make_unique<sim::SimBox>(pty.master, pty.slave, std::move(config),
-                                            [this] { pty.Remove(); });
+        box = std::make_unique<sim::SimBox>(pty.Master(), pty.Slave(), std::move(config), [this] {
+            pty.CloseMaster();
+            pty.RemoveLink();
+        });
         box->Start();
     }
     // Opens the link, starts the worker and waits for the handshake.
@@ -38,7 +40,7 @@ protected:
         if (!box) {
             StartBox();
         }
-        ASSERT_TRUE(link.Open(pty.name.c_str()));
+        ASSERT_TRUE(link.Open(pty.PortName().c_str()));
         link.FDelay = delayMs;
         ASSERT_TRUE(link.StartThread());
         ASSERT_TRUE(Eventually([&] { return link.FLinkState.load() > lsHandshake; }))
@@ -60,7 +62,7 @@ protected:
         }
     }
 
-    sim::TmpPty pty;
+    sim::PtyPair pty;
     std::unique_ptr<sim::SimBox> box;
     TBootLoader link;
 };

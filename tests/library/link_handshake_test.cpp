@@ -111,7 +111,7 @@ TEST_F(LinkTest, IdleLinkSendsKeepAliveEvery3000Ms) {
 
 TEST_F(LinkTest, SilentBoxKeepsTheWorkerWakingUntilClosed) {
     // No box on the line: nobody answers.
-    ASSERT_TRUE(link.Open(pty.name.c_str()));
+    ASSERT_TRUE(link.Open(pty.PortName().c_str()));
     ASSERT_TRUE(link.StartThread());
     ASSERT_TRUE(Eventually([&] { return link.FLinkState.load() == lsWaking; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -149,9 +149,9 @@ TEST_F(LinkTest, OpenFailsForAPortThatDoesNotExist) {
 }
 
 TEST_F(LinkTest, SpeedsAboveTheAdaptersLimitAreNotSupported) {
-    platform::SerialSetMaxBaudForTests(115200);
-    ASSERT_TRUE(link.Open(pty.name.c_str()));
-    platform::SerialSetMaxBaudForTests(0);
+    platform::SetMaxSerialSpeedForTests(115200);
+    ASSERT_TRUE(link.Open(pty.PortName().c_str()));
+    platform::SetMaxSerialSpeedForTests(0);
     EXPECT_EQ(link.FSpeeds[0].supported, 0u);
     EXPECT_EQ(link.FSpeeds[1].supported, 1u);
     EXPECT_EQ(link.FSpeeds[2].supported, 1u);
