@@ -22,10 +22,10 @@ constexpr TSpeedEntry kSpeedTable[TBootLoader::kSpeedCount] = {
 };
 
 constexpr std::uint32_t kKeepAliveMs = 3000;
-constexpr std::uint32_t kReplyMs = 500;      // wait for a reply through the worker
-constexpr std::uint32_t kAnnounceMs = 500;   // 'J' / 'I' before a block
+constexpr std::uint32_t kReplyMs = 500;       // wait for a reply through the worker
+constexpr std::uint32_t kAnnounceMs = 500;    // 'J' / 'I' before a block
 constexpr std::uint32_t kBlockReplyMs = 2000; // 'L' / 'N' after a block
-constexpr std::uint32_t kWriteByteMs = 200;  // a write may take this long per byte
+constexpr std::uint32_t kWriteByteMs = 200;   // a write may take this long per byte
 constexpr std::uint32_t kOutQueueLimit = 100;
 constexpr std::size_t kFilteredMax = 254; // reply characters the worker keeps
 constexpr std::size_t kDirectMax = 255;   // reply bytes a direct command keeps

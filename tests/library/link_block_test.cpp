@@ -102,11 +102,16 @@ TEST_F(LinkTest, UnansweredAnnouncementFailsWithinItsTimeOut) {
     link.Suspend();
     EXPECT_FALSE(link.WriteBlock('L', &block));
     EXPECT_EQ(BoxCommands(), "AJ");
+    const std::uint64_t sentBefore = box->BytesOut();
     EXPECT_FALSE(link.WriteBlock('L', &block));
     EXPECT_EQ(BoxCommands(), "AJJL");
-    EXPECT_STREQ(link.FResponse, ""); // what arrived stays a terminated text
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_TRUE(link.WriteBlock('L', &block)); // the late reply was purged
+    EXPECT_STREQ(link.FResponse, ""); // nothing came: an empty, terminated text
+    // The late reply arrives after all; the worker drops it while idle.
+    ASSERT_TRUE(linktest::Eventually([&] { return box->BytesOut() >= sentBefore + 4; }));
+    link.Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    link.Suspend();
+    EXPECT_TRUE(link.WriteBlock('L', &block));
 }
 
 TEST_F(LinkTest, DirectReplyKeepsRawBytesAndSurvivesSplitReads) {

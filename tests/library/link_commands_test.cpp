@@ -107,10 +107,8 @@ struct QueryCase {
 TEST_F(LinkTest, QuerySucceedsOnTwoEqualSuccessiveReplies) {
     Connect(0);
     const QueryCase cases[] = {
-        {"R1 R1", {"R1", "R1"}, true, 2},
-        {"R1 R2 R2", {"R1", "R2", "R2"}, true, 3},
-        {"R1 R2 R1", {"R1", "R2", "R1"}, false, 3},
-        {"no first reply", {""}, false, 1},
+        {"R1 R1", {"R1", "R1"}, true, 2},           {"R1 R2 R2", {"R1", "R2", "R2"}, true, 3},
+        {"R1 R2 R1", {"R1", "R2", "R1"}, false, 3}, {"no first reply", {""}, false, 1},
         {"no second reply", {"R1", ""}, false, 2},
     };
     for (const QueryCase& c : cases) {

@@ -5,9 +5,8 @@
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 

@@ -50,8 +50,8 @@ std::vector<Chunk> BoxProtocol::Prompt(std::uint64_t nowMs) {
     return {Chunk{">", nowMs}};
 }
 
-std::vector<Chunk> BoxProtocol::Answer(char command, std::string defaultLine,
-                                       std::uint64_t nowMs, std::uint32_t switchToBaud) {
+std::vector<Chunk> BoxProtocol::Answer(char command, std::string defaultLine, std::uint64_t nowMs,
+                                       std::uint32_t switchToBaud) {
     Reply reply = Reply::Line(std::move(defaultLine));
     auto scripted = scripted_.find(command);
     if (scripted != scripted_.end() && !scripted->second.empty()) {

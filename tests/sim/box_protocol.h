@@ -22,13 +22,13 @@ namespace sim {
 // How the box answers one command. The default reply of each command comes
 // from BoxIdentity; a Reply overrides it once (Script) or always (Override).
 struct Reply {
-    std::string text;          // the line without its '\n'; ignored when silent
-    bool silent = false;       // no answer at all
-    std::uint32_t lateMs = 0;  // the answer starts this long after the command
-    std::uint32_t splitAt = 0; // >0: the line is sent in two parts split here
+    std::string text;             // the line without its '\n'; ignored when silent
+    bool silent = false;          // no answer at all
+    std::uint32_t lateMs = 0;     // the answer starts this long after the command
+    std::uint32_t splitAt = 0;    // >0: the line is sent in two parts split here
     std::uint32_t splitGapMs = 0; // pause between the parts
-    std::string prefix;        // raw bytes sent in front of the line (noise)
-    bool noLineEnd = false;    // the line is sent without '\n'
+    std::string prefix;           // raw bytes sent in front of the line (noise)
+    bool noLineEnd = false;       // the line is sent without '\n'
 
     static Reply Line(std::string text) {
         Reply r;
@@ -67,8 +67,8 @@ struct BoxConfig {
     BoxIdentity identity;
     std::uint32_t promptIntervalMs = 20; // '>' repeats while no 'A' came
     bool awake = false;                  // prompts without the wake-up letters
-    int ignoreHandshakes = 0;  // this many 'A' get no answer: the box falls asleep
-    int refuseHandshakes = 0;  // this many 'A' get "E busy"; the box wants 'z' then
+    int ignoreHandshakes = 0;            // this many 'A' get no answer: the box falls asleep
+    int refuseHandshakes = 0;            // this many 'A' get "E busy"; the box wants 'z' then
     std::uint32_t blockTimeoutMs = 1000; // a block's text that stalls is dropped
 };
 

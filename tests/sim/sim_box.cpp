@@ -258,7 +258,8 @@ void SimBox::Run() {
         while (!tx_.empty()) {
             TxByte& front = tx_.front();
             if (txDueNs == 0) {
-                txDueNs = std::max<std::uint64_t>({now, txFreeNs, front.notBeforeNs}) + ByteNs(protocol_.Baud());
+                txDueNs = std::max<std::uint64_t>({now, txFreeNs, front.notBeforeNs}) +
+                          ByteNs(protocol_.Baud());
             }
             if (txDueNs > now) {
                 break;

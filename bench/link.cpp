@@ -1,0 +1,132 @@
+// Writes 256 blocks through the bootloader link to the simulated box at
+// 115200 and 230400 baud and prints, per speed: the elapsed time, the time
+// the protocol's bytes need on the wire (every byte each way, 10 bits a
+// byte), their ratio, and the host's CPU time as a share of the elapsed time.
+//
+// The box runs in a child process, so that the CPU time measured is the
+// host's alone. Run: build/bench/link [blocks]
+#include "library/blocks.h"
+#include "library/boot_loader.h"
+#include "tests/sim/pty_pair.h"
+#include "tests/sim/sim_box.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::vector<s_BL_Block> MakeBlocks(int count) {
+    std::vector<s_BL_Block> blocks(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        s_BL_Block& b = blocks[static_cast<std::size_t>(i)];
+        b.page = static_cast<std::uint16_t>(0x100 + i);
+        b.sequence = static_cast<std::uint16_t>(i + 1);
+        for (std::size_t k = 0; k < kPageSize; ++k) {
+            b.data[k] = static_cast<std::uint8_t>(i * 31 + k * 7);
+        }
+        FinishBlock(b);
+    }
+    return blocks;
+}
+
+bool RunAt(std::uint32_t baud, int count) {
+    sim::PtyPair pty("ttyBENCH");
+    int control[2];
+    if (pipe(control) != 0) {
+        return false;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        // The box: runs until the host closes its end of the control pipe.
+        close(control[1]);
+        {
+            sim::SimBox box(pty.Master(), pty.Slave());
+            box.Start();
+            char c;
+            while (read(control[0], &c, 1) > 0) {
+            }
+            box.Stop();
+        }
+        _exit(0);
+    }
+    close(control[0]);
+
+    bool ok = false;
+    {
+        TBootLoader link;
+        const auto blocks = MakeBlocks(count);
+        if (link.Open(pty.PortName().c_str()) && link.StartThread()) {
+            const auto connectEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (link.FLinkState.load() <= lsHandshake &&
+                   std::chrono::steady_clock::now() < connectEnd) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (link.FLinkState.load() > lsHandshake && link.SetSpeed(baud) &&
+                link.GetBaud() == baud) {
+                link.Suspend();
+                std::uint64_t wireBytes = 0;
+                const double cpu0 = CpuSeconds();
+                const auto t0 = std::chrono::steady_clock::now();
+                ok = true;
+                for (const s_BL_Block& block : blocks) {
+                    if (!link.WriteBlock('L', &block)) {
+                        ok = false;
+                        break;
+                    }
+                    // 'J', 528 hexadecimal characters, 'L'; two replies "R\n".
+                    wireBytes += 1 + 2 * kBlockSize + 1 + 2 + std::strlen(link.FResponse);
+                }
+                const auto t1 = std::chrono::steady_clock::now();
+                const double cpu = CpuSeconds() - cpu0;
+                link.Resume();
+                const double elapsed = std::chrono::duration<double>(t1 - t0).count();
+                const double wire = static_cast<double>(wireBytes) * 10.0 / baud;
+                if (ok) {
+                    std::printf("%6u baud: %d blocks, elapsed %.3f s, wire %.3f s, ratio %.3f, "
+                                "host CPU %.2f %% of elapsed\n",
+                                baud, count, elapsed, wire, elapsed / wire, 100.0 * cpu / elapsed);
+                } else {
+                    std::printf("%6u baud: a block write failed\n", baud);
+                }
+                link.Finish();
+            } else {
+                std::printf("%6u baud: no connection at this speed\n", baud);
+            }
+        }
+        link.Close();
+    }
+    close(control[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 256;
+    if (count <= 0) {
+        std::fprintf(stderr, "usage: link [blocks]\n");
+        return 2;
+    }
+    bool ok = RunAt(115200, count);
+    ok = RunAt(230400, count) && ok;
+    return ok ? 0 : 1;
+}
