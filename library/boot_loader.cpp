@@ -33,9 +33,10 @@ constexpr std::size_t kDirectChunk = 50;
 
 // --- the port, as the link uses it -----------------------------------------
 
-// One byte if one has arrived; a failed read counts as no byte.
-bool ReadByte(TSerialIO& port, std::uint8_t* byte) {
-    return platform::ReadSerial(port.Handle(), byte, 1) == 1;
+// One byte if one has arrived: 1; nothing yet: 0; -1 when the port failed
+// (it has gone away). A failed read counts as no byte.
+long ReadByte(TSerialIO& port, std::uint8_t* byte) {
+    return platform::ReadSerial(port.Handle(), byte, 1);
 }
 
 // One byte; a write may take up to 200 ms. Failures are not reported.
@@ -57,22 +58,16 @@ std::uint32_t OutputQueue(TSerialIO& port) {
     return queues.output;
 }
 
-// Waits up to 1 ms for input. A port that has gone away reports input at once
-// without ever delivering a byte: then the millisecond is slept anyway, so
-// that a loop on a vanished port does not spin.
-class InputWaiter {
-public:
-    void Wait(TSerialIO& port) {
-        if (!platform::WaitSerialInput(port.Handle(), 1)) {
-            empty_ = 0;
-        } else if (++empty_ >= 2) {
-            platform::SleepMs(1);
-        }
+// After a read that brought nothing: waits up to 1 ms for input. A port that
+// has gone away (the read failed) would report input at once for ever, so
+// then the millisecond is slept instead and a loop on it does not spin.
+void AwaitInput(TSerialIO& port, long lastRead) {
+    if (lastRead < 0) {
+        platform::SleepMs(1);
+    } else {
+        platform::WaitSerialInput(port.Handle(), 1);
     }
-
-private:
-    int empty_ = 0;
-};
+}
 
 // --- reading numbers from replies ------------------------------------------
 
@@ -306,7 +301,7 @@ void TBootLoader::ThreadProc() {
     bool firstPrompt = true;
     std::size_t length = 0;
     std::uint8_t byte = 0;
-    InputWaiter input;
+    long read = 0; // the result of the latest read
 
     while (FStop.load(std::memory_order_acquire) == 0) {
         switch (phase) {
@@ -315,7 +310,8 @@ void TBootLoader::ThreadProc() {
                 WriteByte(FSerial, kWakeUp[position]);
                 position = (position + 1) % sizeof kWakeUp;
             }
-            const bool got = ReadByte(FSerial, &byte);
+            read = ReadByte(FSerial, &byte);
+            const bool got = read == 1;
             if (got) {
                 PurgeInput(FSerial);
                 if (byte == '>') {
@@ -335,7 +331,7 @@ void TBootLoader::ThreadProc() {
                 FLinkState.store(lsWaking, std::memory_order_release);
             }
             if (!got) {
-                input.Wait(FSerial);
+                AwaitInput(FSerial, read);
             }
             break;
         }
@@ -348,8 +344,8 @@ void TBootLoader::ThreadProc() {
                 firstPrompt = true;
                 break;
             }
-            if (!ReadByte(FSerial, &byte)) {
-                input.Wait(FSerial);
+            if ((read = ReadByte(FSerial, &byte)) != 1) {
+                AwaitInput(FSerial, read);
                 break;
             }
             if (byte == '>') {
@@ -387,8 +383,10 @@ void TBootLoader::ThreadProc() {
                 PurgeAll(FSerial);
                 WriteByte(FSerial, 'z');
                 keepAlive.Start();
-            } else if (!ReadByte(FSerial, &byte)) {
-                input.Wait(FSerial); // a '>' after a reply or a 'z' is dropped here
+            } else if ((read = ReadByte(FSerial, &byte)) != 1) {
+                // (A byte that came, such as the '>' after a reply or a 'z',
+                // is dropped.)
+                AwaitInput(FSerial, read);
             }
             break;
         }
@@ -402,8 +400,8 @@ void TBootLoader::ThreadProc() {
                 phase = Phase::Ready;
                 break;
             }
-            if (!ReadByte(FSerial, &byte)) {
-                input.Wait(FSerial);
+            if ((read = ReadByte(FSerial, &byte)) != 1) {
+                AwaitInput(FSerial, read);
                 break;
             }
             bool complete = false;
@@ -599,12 +597,11 @@ bool TBootLoader::DirectCommand(std::uint8_t command, std::uint32_t timeoutMs) {
     TTimeoutCounter timeout(timeoutMs);
     WriteByte(FSerial, command);
     std::size_t length = 0;
-    InputWaiter input;
     while (!timeout.Expired()) {
         const std::size_t want = std::min(kDirectChunk, kDirectMax - length);
         const long got = platform::ReadSerial(FSerial.Handle(), FResponse + length, want);
         if (got <= 0) {
-            input.Wait(FSerial);
+            AwaitInput(FSerial, got);
             continue;
         }
         const std::size_t before = length;
@@ -630,11 +627,16 @@ bool TBootLoader::WriteBlock(std::uint8_t command, const s_BL_Block* block) {
     if (!DirectCommand(announce, kAnnounceMs)) {
         return false;
     }
+    // Each byte as two lowercase hexadecimal digits, high nibble first. The
+    // characters go to the port in order in one call that may take up to
+    // 200 ms a byte, like 528 single-byte writes, without 528 system calls.
     static constexpr char kHex[] = "0123456789abcdef";
+    char text[2 * kBlockSize];
     const std::uint8_t* bytes = block->Bytes();
     for (std::size_t i = 0; i < kBlockSize; ++i) {
-        WriteByte(FSerial, static_cast<std::uint8_t>(kHex[bytes[i] >> 4]));
-        WriteByte(FSerial, static_cast<std::uint8_t>(kHex[bytes[i] & 0x0F]));
+        text[2 * i] = kHex[bytes[i] >> 4];
+        text[2 * i + 1] = kHex[bytes[i] & 0x0F];
     }
+    platform::WriteSerial(FSerial.Handle(), text, sizeof text, kWriteByteMs * sizeof text);
     return DirectCommand(command, kBlockReplyMs);
 }

@@ -47,11 +47,11 @@ std::uint32_t BoxProtocol::BaudForLetter(char letter) {
 
 std::vector<Chunk> BoxProtocol::Prompt(std::uint64_t nowMs) {
     nextPromptMs_ = nowMs + config_.promptIntervalMs;
-    return {Chunk{">", nowMs}};
+    return {Chunk{">"}};
 }
 
-std::vector<Chunk> BoxProtocol::Answer(char command, std::string defaultLine, std::uint64_t nowMs,
-                                       std::uint32_t switchToBaud) {
+std::vector<Chunk> BoxProtocol::Answer(char command, std::string defaultLine,
+                                       std::uint64_t /*nowMs*/, std::uint32_t switchToBaud) {
     Reply reply = Reply::Line(std::move(defaultLine));
     auto scripted = scripted_.find(command);
     if (scripted != scripted_.end() && !scripted->second.empty()) {
@@ -72,7 +72,7 @@ std::vector<Chunk> BoxProtocol::Answer(char command, std::string defaultLine, st
     if (!reply.noLineEnd) {
         line += '\n';
     }
-    const std::uint64_t start = nowMs + reply.lateMs;
+    const std::uint32_t start = reply.lateMs;
     std::vector<Chunk> out;
     if (!reply.prefix.empty()) {
         out.push_back(Chunk{reply.prefix, start});
@@ -123,11 +123,11 @@ std::vector<Chunk> BoxProtocol::OnByte(std::uint8_t byte, std::uint64_t nowMs) {
         if (config_.refuseHandshakes > 0) {
             --config_.refuseHandshakes;
             state_ = BoxState::WaitingForZ;
-            return {Chunk{"E busy\n", nowMs}};
+            return {Chunk{"E busy\n"}};
         }
         state_ = BoxState::Command;
         baud_ = 9600;
-        return {Chunk{"R\n", nowMs}};
+        return {Chunk{"R\n"}};
     case BoxState::WaitingForZ:
         if (byte == 'z') {
             ++keepAlives_;
@@ -181,7 +181,7 @@ std::vector<Chunk> BoxProtocol::CommandByte(std::uint8_t byte, std::uint64_t now
     const char c = static_cast<char>(byte);
     if (c == 'z') {
         ++keepAlives_;
-        return {Chunk{">", nowMs}};
+        return {Chunk{">"}};
     }
     if (c < 'A' || c > 'Z') {
         // Noise and line settling, or a host that wakes the box again.

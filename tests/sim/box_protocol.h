@@ -72,12 +72,13 @@ struct BoxConfig {
     std::uint32_t blockTimeoutMs = 1000; // a block's text that stalls is dropped
 };
 
-// A chunk of bytes the box sends; it starts no earlier than notBeforeMs and,
+// A chunk of bytes the box sends; it starts no earlier than delayMs after the
+// event that caused it (the byte's arrival, the timer) and,
 // when switchToBaud is set, the box changes its line speed once the chunk has
 // left the line.
 struct Chunk {
     std::string bytes;
-    std::uint64_t notBeforeMs = 0;
+    std::uint32_t delayMs = 0;
     std::uint32_t switchToBaud = 0;
 };
 

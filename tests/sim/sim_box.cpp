@@ -186,10 +186,12 @@ bool SimBox::WaitFor(const std::function<bool(BoxProtocol&)>& pred, std::uint32_
 }
 
 // Called with the lock held.
-void SimBox::Enqueue(const std::vector<Chunk>& chunks, std::uint64_t nowNs) {
+// eventNs: when the cause arrived, on the line clock. Replies are timed from
+// it rather than from when this thread got round to it, so that the box's
+// own scheduling delays do not add up on the line.
+void SimBox::Enqueue(const std::vector<Chunk>& chunks, std::uint64_t eventNs) {
     for (const Chunk& chunk : chunks) {
-        const std::uint64_t notBefore =
-            std::max<std::uint64_t>(nowNs, startNs_ + chunk.notBeforeMs * 1'000'000ull);
+        const std::uint64_t notBefore = eventNs + chunk.delayMs * 1'000'000ull;
         for (std::size_t i = 0; i < chunk.bytes.size(); ++i) {
             const bool last = i + 1 == chunk.bytes.size();
             tx_.push_back(TxByte{static_cast<std::uint8_t>(chunk.bytes[i]), notBefore,
@@ -241,7 +243,7 @@ void SimBox::Run() {
             received_.push_back(LineByte{(b.dueNs - startNs_) / 1'000'000ull, b.byte, b.garbled});
             changed = true;
             if (!b.garbled) {
-                Enqueue(protocol_.OnByte(b.byte, nowMs), now);
+                Enqueue(protocol_.OnByte(b.byte, (b.dueNs - startNs_) / 1'000'000ull), b.dueNs);
             }
             if (vanishAfter_ != 0 && received_.size() >= vanishAfter_) {
                 vanishNow_ = true;
@@ -258,8 +260,9 @@ void SimBox::Run() {
         while (!tx_.empty()) {
             TxByte& front = tx_.front();
             if (txDueNs == 0) {
-                txDueNs = std::max<std::uint64_t>({now, txFreeNs, front.notBeforeNs}) +
-                          ByteNs(protocol_.Baud());
+                // Late by the clock? Then the byte goes at once: the line
+                // clock, not this thread's wake-ups, says when it left.
+                txDueNs = std::max(txFreeNs, front.notBeforeNs) + ByteNs(protocol_.Baud());
             }
             if (txDueNs > now) {
                 break;
