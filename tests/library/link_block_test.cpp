@@ -67,7 +67,7 @@ TEST_F(LinkTest, BlockWhoseFirstBytesAre0100ABIsSentAs0100ab) {
     link.Suspend();
     EXPECT_TRUE(link.WriteBlock('N', &block));
     EXPECT_EQ(box->ReceivedText().substr(before, 7), "J0100ab");
-    EXPECT_EQ(BoxCommands(), "AJN");
+    EXPECT_EQ(NewCommands(), "JN");
 }
 
 TEST_F(LinkTest, OtherCommandsAreAnnouncedWithI) {
@@ -75,7 +75,7 @@ TEST_F(LinkTest, OtherCommandsAreAnnouncedWithI) {
     const s_BL_Block block = MakeBlock(7, 2, 1);
     link.Suspend();
     EXPECT_TRUE(link.WriteBlock('W', &block));
-    EXPECT_EQ(BoxCommands(), "AIW");
+    EXPECT_EQ(NewCommands(), "IW");
 }
 
 TEST_F(LinkTest, BlockWithBadCrcIsRefusedWithTheDevicesText) {
@@ -101,10 +101,10 @@ TEST_F(LinkTest, UnansweredAnnouncementFailsWithinItsTimeOut) {
     const s_BL_Block block = MakeBlock(3, 1, 5);
     link.Suspend();
     EXPECT_FALSE(link.WriteBlock('L', &block));
-    EXPECT_EQ(BoxCommands(), "AJ");
+    EXPECT_EQ(NewCommands(), "J");
     const std::uint64_t sentBefore = box->BytesOut();
     EXPECT_FALSE(link.WriteBlock('L', &block));
-    EXPECT_EQ(BoxCommands(), "AJJL");
+    EXPECT_EQ(NewCommands(), "JJL");
     EXPECT_STREQ(link.FResponse, ""); // nothing came: an empty, terminated text
     // The late reply arrives after all; the worker drops it while idle.
     ASSERT_TRUE(linktest::Eventually([&] { return box->BytesOut() >= sentBefore + 4; }));

@@ -237,7 +237,7 @@ TEST_F(LinkTest, FirmwareInfoComesFromTheDAndEReplies) {
 TEST_F(LinkTest, SetSpeedSwitchesToTheFastestSpeedNotAboveTheLimit) {
     Connect(0);
     EXPECT_TRUE(link.SetSpeed(115200));
-    EXPECT_EQ(BoxCommands(), "AUR");
+    EXPECT_EQ(NewCommands(), "UR");
     EXPECT_EQ(link.GetBaud(), 115200u);
     EXPECT_EQ(box->Baud(), 115200u);
     // Both sides talk at the new speed.
@@ -246,7 +246,7 @@ TEST_F(LinkTest, SetSpeedSwitchesToTheFastestSpeedNotAboveTheLimit) {
     EXPECT_EQ(version.number[3], 4u);
     // Already there: nothing is sent.
     EXPECT_TRUE(link.SetSpeed(115200));
-    EXPECT_EQ(BoxCommands(), "AURBB");
+    EXPECT_EQ(NewCommands(), "URBB");
 }
 
 TEST_F(LinkTest, SetSpeedWithoutLimitReaches230400) {
@@ -265,7 +265,7 @@ TEST_F(LinkTest, SetSpeedTriesEachRefusedSpeedTwiceAndStaysAt9600) {
         return 0;
     });
     EXPECT_TRUE(link.SetSpeed(115200));
-    EXPECT_EQ(BoxCommands(), "AUUTT");
+    EXPECT_EQ(NewCommands(), "UUTT");
     EXPECT_EQ(link.GetBaud(), 9600u);
     EXPECT_TRUE(link.Command('X'));
     // A limit below the slowest speed gives false.
@@ -279,7 +279,7 @@ TEST_F(LinkTest, SetSpeedGoesOnWhenTheSwitchIsNotConfirmed) {
         return 0;
     });
     EXPECT_TRUE(link.SetSpeed(0xFFFFFFFFu));
-    EXPECT_EQ(BoxCommands(), "AVRVR");
+    EXPECT_EQ(NewCommands(), "VRVR");
     EXPECT_EQ(link.GetBaud(), 230400u);
 }
 
@@ -290,7 +290,7 @@ TEST_F(LinkTest, FinishWithZRefusedStopsBeforeY) {
         return 0;
     });
     EXPECT_FALSE(link.Finish());
-    EXPECT_EQ(BoxCommands(), "AXZ");
+    EXPECT_EQ(NewCommands(), "XZ");
     EXPECT_EQ(link.FStop.load(), 0);
     EXPECT_TRUE(link.Command('A')); // the worker still runs
 }
@@ -298,7 +298,7 @@ TEST_F(LinkTest, FinishWithZRefusedStopsBeforeY) {
 TEST_F(LinkTest, FinishLeavesTheBootloaderAndEndsTheWorker) {
     Connect(0);
     EXPECT_TRUE(link.Finish());
-    EXPECT_EQ(BoxCommands(), "AXZY");
+    EXPECT_EQ(NewCommands(), "XZY");
     EXPECT_EQ(link.FStop.load(), 1);
     EXPECT_EQ(Box([](sim::BoxProtocol& p) { return p.State(); }), sim::BoxState::Left);
     EXPECT_FALSE(link.Command('X')); // no worker any more: fails at once

@@ -27,7 +27,14 @@ bool Eventually(F cond, int ms = 10000) {
 
 class LinkTest : public ::testing::Test {
 protected:
-    void StartBox(sim::BoxConfig config = {}) {
+    // Prompts come slowly enough that the host answers each before the next
+    // (tests that want more set their own interval).
+    static sim::BoxConfig SlowPrompts() {
+        sim::BoxConfig config;
+        config.promptIntervalMs = 400;
+        return config;
+    }
+    void StartBox(sim::BoxConfig config = SlowPrompts()) {
         box = std::make_unique<sim::SimBox>(pty.Master(), pty.Slave(), std::move(config), [this] {
             pty.CloseMaster();
             pty.RemoveLink();
@@ -44,6 +51,7 @@ protected:
         ASSERT_TRUE(link.StartThread());
         ASSERT_TRUE(Eventually([&] { return link.FLinkState.load() > lsHandshake; }))
             << "no handshake";
+        connected_ = BoxCommands().size();
     }
     std::string Response() const { return link.FResponse; }
     template <typename F>
@@ -53,6 +61,8 @@ protected:
     std::string BoxCommands() {
         return Box([](sim::BoxProtocol& p) { return p.Commands(); });
     }
+    // The commands the box took since the link became ready.
+    std::string NewCommands() { return BoxCommands().substr(connected_); }
 
     void TearDown() override {
         link.Close();
@@ -64,6 +74,7 @@ protected:
     sim::PtyPair pty;
     std::unique_ptr<sim::SimBox> box;
     TBootLoader link;
+    std::size_t connected_ = 0;
 };
 
 } // namespace linktest

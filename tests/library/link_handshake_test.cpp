@@ -29,7 +29,7 @@ int CountBefore(const std::vector<sim::LineByte>& log, char c, long beforeMs) {
 
 TEST_F(LinkTest, WithoutDelayTheFirstPromptIsAnswered) {
     sim::BoxConfig config;
-    config.promptIntervalMs = 300; // a second prompt would come much later
+    config.promptIntervalMs = 1000; // a second prompt would come much later
     StartBox(config);
     Connect(0);
     EXPECT_EQ(link.FLinkState.load(), lsReady);
@@ -52,11 +52,12 @@ TEST_F(LinkTest, WithDelayPromptsArePurgedUntilTheDelayHasRunOut) {
     ASSERT_GE(answered, 0);
     EXPECT_GE(answered - firstPrompt, 500);
     EXPECT_GT(CountBefore(sent, '>', answered), 5);
-    EXPECT_EQ(BoxCommands(), "A");
+    // Only the handshake's 'A' (a prompt that crossed it on the line gets another).
+    EXPECT_EQ(BoxCommands().find_first_not_of('A'), std::string::npos);
 }
 
 TEST_F(LinkTest, FailedHandshakeWakesTheBoxAgainFromTheStartOfTheSequence) {
-    sim::BoxConfig config;
+    sim::BoxConfig config = SlowPrompts();
     config.ignoreHandshakes = 1; // the first 'A' gets no 'R': the box falls asleep
     StartBox(config);
     Connect(0);
@@ -84,7 +85,7 @@ TEST_F(LinkTest, FailedHandshakeWakesTheBoxAgainFromTheStartOfTheSequence) {
 }
 
 TEST_F(LinkTest, ErrorDuringTheHandshakeIsAnsweredWithKeepAlive) {
-    sim::BoxConfig config;
+    sim::BoxConfig config = SlowPrompts();
     config.refuseHandshakes = 1; // "E busy" to the first 'A'; the box wants 'z'
     StartBox(config);
     Connect(0);
