@@ -18,12 +18,11 @@ bool TTimeoutCounter::Expired() {
     if (!FRunning) {
         return true;
     }
+    // Distances from the start tick, modulo 2^32: right whether the end
+    // tick, the tick count or both wrapped past zero since Start, also when
+    // a look comes late (it must come within 49 days).
     const std::uint32_t now = platform::TickCount();
-    if (now < FEnd) {
-        return false;
-    }
-    // The end tick wrapped past zero and the tick count has not wrapped yet.
-    if (FEnd < FStart && now >= FStart) {
+    if (static_cast<std::uint32_t>(now - FStart) < static_cast<std::uint32_t>(FEnd - FStart)) {
         return false;
     }
     FRunning = false;

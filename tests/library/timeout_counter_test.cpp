@@ -74,6 +74,31 @@ TEST_F(TimeoutCounterTest, EndingExactlyAtTheWrap) {
     EXPECT_TRUE(t.Expired());
 }
 
+// A wait that is looked at only now and then (a timer, a worker that was
+// parked) may first look again after the tick count wrapped past zero,
+// although its own end tick did not wrap: the time has run out all the same,
+// and must not wait for the tick count to come round again (49 days).
+TEST_F(TimeoutCounterTest, FirstLookAfterTheTickWrappedPastAnEndThatDidNot) {
+    const struct {
+        std::uint32_t start;
+        std::uint32_t duration;
+        std::uint32_t tick;
+        bool expired;
+    } table[] = {
+        {0xFFFFFFFFu - 3499u, 3000, 0xFFFFFFFFu - 501u, false}, // ends at 2^32 - 500
+        {0xFFFFFFFFu - 3499u, 3000, 0xFFFFFFFFu - 499u, true},
+        {0xFFFFFFFFu - 3499u, 3000, 20, true},
+        {0xFFFFFFFFu - 99u, 100, 0, true}, // ends exactly at the wrap
+        {0xFFFFFFFFu - 99u, 100, 0xFFFFFFFFu, false},
+    };
+    for (const auto& row : table) {
+        g_tick = row.start;
+        TTimeoutCounter t(row.duration);
+        g_tick = row.tick;
+        EXPECT_EQ(t.Expired(), row.expired) << "start " << row.start << ", tick " << row.tick;
+    }
+}
+
 TEST_F(TimeoutCounterTest, DurationZeroIsExpiredAtOnceAndAfterEveryStart) {
     g_tick = 1234;
     TTimeoutCounter t(0);
