@@ -155,11 +155,12 @@ int RunConverter(int argc, char* argv[]) {
 
     ParameterSetExtras extras;
     const BlockError error = BuildParameterBlock(ini, block, extras);
-    const std::string firmware =
-        error == BlockError::None ? ResolveFirmware(extras.firmware, input, program) : "";
+    // Resolved whenever the set names one, also when a later rule fails: the
+    // output is emptied before the message either way.
+    const std::string firmware = ResolveFirmware(extras.firmware, input, program);
 
     // Emptying the output must never empty the input, nor the firmware that
-    // is to be merged into it.
+    // the set names.
     if (platform::SameFile(input, output) || platform::SameFile(firmware, output) ||
         !platform::CreateEmptyFile(output)) {
         PrintLine("Cannot create output file!");

@@ -198,6 +198,30 @@ TEST_F(SennoxTest, TheFirmwareIsNeverTheOutput) {
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"alias.bin", "fw.bin", "set.ini"}));
 }
 
+TEST_F(SennoxTest, TheFirmwareIsNeverTheOutputEvenWhenTheSetIsInvalid) {
+    // An input error leaves an empty output; that output must still not be
+    // the firmware the set names, nor may an overlong firmware name that
+    // leads to it remove it.
+    Put(dir_ / "fw.bin", "FIRMWARE");
+    std::string longName = "fw.bin";
+    while (longName.size() <= 259) {
+        longName = "./" + longName;
+    }
+    const std::string sets[] = {
+        kExample + "Firmware=fw.bin\nMaxBreakDuration=6\n",
+        kExample + "Firmware=fw.bin\nCylinderCount=9\n",
+        kExample + "Firmware=fw.bin\n[GearLever]\nMin=0\nMax=255\n",
+        kExample + "Firmware=" + longName + "\n",
+    };
+    for (const std::string& set : sets) {
+        Put(dir_ / "set.ini", set);
+        const SennoxRun r = Sennox({"set", "fw.bin"});
+        EXPECT_EQ(r.exitCode, 1) << set;
+        EXPECT_EQ(r.out, "Cannot create output file!\n") << set;
+        EXPECT_EQ(Get(dir_ / "fw.bin"), "FIRMWARE") << set;
+    }
+}
+
 TEST_F(SennoxTest, AnOutputThatCannotBeCreated) {
     Put(dir_ / "set.ini", kExample);
     fs::create_directory(dir_ / "out.dat");
