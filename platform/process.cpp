@@ -106,6 +106,9 @@ bool Process::Start(const std::string& path, const std::vector<std::string>& arg
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     }
+    // Only standard input, output and error reach the program: a file that
+    // some part of this process opened without close-on-exec stays here.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     // The program starts with no signal blocked and with default handling of
     // the signals a caller commonly ignores.
     sigset_t mask;

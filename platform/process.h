@@ -1,6 +1,7 @@
 // Starting a program and waiting for it. A program is started by its path
 // (never searched along PATH) with an argument vector (never a quoted
-// command string), standard input from /dev/null and an environment that
+// command string), standard input from /dev/null, no other file of the
+// caller than standard output and error, and an environment that
 // the caller builds explicitly. Its standard output and standard error
 // either stay the caller's or go through a pipe that a reader thread drains
 // while the program runs.

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +109,20 @@ TEST(Process, TheEnvironmentIsTheOneBuiltForTheChild) {
     ASSERT_NE(std::getenv("sfxcmd"), nullptr);
     EXPECT_STREQ(std::getenv("sfxcmd"), "-x ttyS0");
     unsetenv("sfxcmd");
+}
+
+TEST(Process, TheProgramInheritsNoFileOfTheCaller) {
+    // A file the caller opened without close-on-exec (the caller may be any
+    // part of the program, or a library) stays out of the started program.
+    const int fd = open("/dev/null", O_RDONLY);
+    ASSERT_GE(fd, 3);
+    Collector c;
+    const std::string check =
+        "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && echo open || echo closed";
+    const auto r = RunProcess("/bin/sh", {"sh", "-c", check}, c.Options());
+    close(fd);
+    ASSERT_TRUE(r.Succeeded());
+    EXPECT_EQ(c.text, "closed\n");
 }
 
 TEST(Process, AWaitWithATimeLimitLeavesARunningProgramRunning) {
