@@ -23,6 +23,9 @@ void CloseFd(int& fd) {
     }
 }
 
+// A pipe holds at most 1 MiB unless its owner enlarges it (fs.pipe-max-size).
+constexpr std::size_t kMaxPipeDrain = 1024 * 1024;
+
 bool NameMatches(const std::string& entry, const std::string& name) {
     return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
            entry[name.size()] == '=';
@@ -165,8 +168,11 @@ void Process::ReadOutput() {
         }
         return -1; // end of output or a broken pipe
     };
-    bool ended = false;
-    while (!ended) {
+    // After the program has ended, at most this much more is taken: all the
+    // program wrote (a pipe holds less), but never without end from a
+    // grandchild that keeps writing into the inherited pipe.
+    const std::size_t drainChunks = (kMaxPipeDrain + buffer.size() - 1) / buffer.size();
+    for (;;) {
         pollfd fds[2] = {{outputFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         const int n = poll(fds, 2, -1);
         if (n < 0) {
@@ -175,20 +181,16 @@ void Process::ReadOutput() {
             }
             break;
         }
-        if (fds[0].revents != 0) {
-            if (readChunk() < 0) {
-                break;
-            }
-            continue;
-        }
         if (fds[1].revents != 0) {
             // The program has ended (or the owner stops waiting): take what
             // is still in the pipe, then end. A grandchild that keeps the
             // pipe open cannot hold the reader.
-            int r = 0;
-            while ((r = readChunk()) > 0) {
+            for (std::size_t i = 0; i < drainChunks && readChunk() > 0; ++i) {
             }
-            ended = true;
+            break;
+        }
+        if (fds[0].revents != 0 && readChunk() < 0) {
+            break;
         }
     }
     if (onOutput_) {

@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -145,6 +148,42 @@ TEST(Process, AGrandchildThatKeepsTheOutputOpenDoesNotHoldTheWait) {
     ASSERT_GT(pid, 0);
     kill(pid, SIGKILL);
     EXPECT_EQ(c.endCalls, 1);
+}
+
+TEST(Process, AGrandchildThatKeepsWritingDoesNotHoldTheWait) {
+    // The background writer never stops on its own (within the test's time);
+    // the wait ends when the program itself has ended.
+    char pidFile[] = "/tmp/process_testXXXXXX";
+    const int fd = mkstemp(pidFile);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    // A reader slower than the writer: the pipe never runs dry.
+    std::atomic<int> endCalls{0};
+    ProcessOptions o;
+    o.captureOutput = true;
+    o.bufferSize = 4096;
+    o.onOutput = [&endCalls](const char*, std::size_t count) {
+        if (count == 0) {
+            ++endCalls;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const auto r = RunProcess(
+        "/bin/sh", {"sh", "-c", "timeout 120 yes & echo $! > \"$0\"; sleep 1", pidFile}, o);
+    FILE* f = std::fopen(pidFile, "r");
+    int pid = 0;
+    if (f != nullptr) {
+        EXPECT_EQ(std::fscanf(f, "%d", &pid), 1);
+        std::fclose(f);
+    }
+    std::remove(pidFile);
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+    }
+    EXPECT_TRUE(r.Succeeded());
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(endCalls, 1);
 }
 
 } // namespace
