@@ -135,10 +135,6 @@ const char* BlockErrorMessage(BlockError error) {
     return "";
 }
 
-double RoundHalfAway(double x) {
-    return x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
-}
-
 std::int32_t IntegerValue(double x) {
     const double r = RoundHalfAway(x);
     // 2^63 is exactly representable; anything at or beyond it (and NaN) is out.

@@ -6,6 +6,7 @@
 
 #include "converter/ini_file.h"
 #include "paramset/parameter_block.h"
+#include "platform/text.h"
 
 #include <cstdint>
 #include <string>
@@ -62,7 +63,7 @@ ParameterBlock PreparedBlock();
 BlockError BuildParameterBlock(IniFile& ini, ParameterBlock& block, ParameterSetExtras& extras);
 
 // x >= 0: floor(x + 0.5); x < 0: ceil(x - 0.5).
-double RoundHalfAway(double x);
+using platform::RoundHalfAway;
 
 // The number rounded half away from zero, as an integer whose low 32 bits are
 // kept as a signed number; a number beyond the signed 64-bit range (or not a
