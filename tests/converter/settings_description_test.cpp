@@ -48,10 +48,10 @@ TEST(SettingsDescription, AlwaysOneHundredTwentySevenCharactersInLowerCase) {
         EXPECT_EQ(d.size(), 127u) << d;
         EXPECT_EQ(b.SettingsDescription[127], '\0');
         for (char c : d) {
-            EXPECT_FALSE(c >= 'a' && c <= 'f' && false);
-            if (c >= 'A' && c <= 'Z') {
-                EXPECT_NE(std::string("SCDRNIFLMT").find(c), std::string::npos) << d;
-            }
+            // Tags are capitals, digits are lower-case hexadecimal.
+            const bool tag = std::string("SCDRNIFLMT").find(c) != std::string::npos;
+            const bool hexDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            EXPECT_TRUE(tag || hexDigit || c == '-' || c == ' ') << d;
         }
     }
     // No cycle size: the T tag is still there, all zero.
