@@ -1,7 +1,10 @@
 #include "platform/atomic_file.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,31 +15,71 @@ AtomicFile::~AtomicFile() {
     Discard();
 }
 
-bool AtomicFile::Open(const std::string& path) {
+namespace {
+
+// The file that path names once symbolic links are followed, so that a
+// write through a link replaces the linked file and keeps the link. Empty
+// when the links form a loop or cannot be read.
+std::string FollowLinks(std::string path) {
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            return {};
+        }
+        target.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = path.rfind('/');
+        if (target.front() != '/' && slash != std::string::npos) {
+            target.insert(0, path, 0, slash + 1);
+        }
+        path = std::move(target);
+    }
+    return {};
+}
+
+// Creates a new file beside path whose name starts with path; its
+// permissions are 0666 less the umask, as for any new file.
+int CreateTemporary(const std::string& path, std::string& temp) {
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + ".";
+        for (int i = 0; i < 8; ++i) {
+            temp += kDigits[random() % (sizeof kDigits - 1)];
+        }
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+bool AtomicFile::Open(const std::string& name) {
     Discard();
+    const std::string path = name.empty() ? std::string() : FollowLinks(name);
     if (path.empty()) {
         return false;
     }
     // A target that exists but is no regular file (a folder, a device) is
     // never replaced.
     struct stat st {};
-    mode_t mode = 0;
-    if (stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            return false;
-        }
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        return false;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    const int fd = CreateTemporary(path, temp);
     if (fd < 0) {
         return false;
     }
-    if (fchmod(fd, mode) != 0) {
+    if (exists && fchmod(fd, st.st_mode & 07777) != 0) {
         // Keep going: the content matters more than the mode bits.
     }
     std::FILE* stream = fdopen(fd, "wb");

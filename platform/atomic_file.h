@@ -19,8 +19,9 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside path. False when the folder cannot
-    // take a new file (the target is not touched then).
+    // Creates the temporary file beside path. When path is a symbolic link,
+    // the file it links to is the target and the link stays. False when the
+    // folder cannot take a new file (the target is not touched then).
     bool Open(const std::string& path);
 
     // The stream to write to; null before Open or after Commit/Discard.

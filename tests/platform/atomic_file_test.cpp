@@ -68,6 +68,43 @@ TEST_F(AtomicFileTest, KeepsTheModeOfAnExistingFile) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) {
+    fs::create_directory(dir_ / "real");
+    Put(dir_ / "real" / "data.bin", "old");
+    fs::create_symlink("real/data.bin", dir_ / "relative.bin");
+    fs::create_symlink(dir_ / "relative.bin", dir_ / "chain.bin");
+    fs::create_symlink("real/new.bin", dir_ / "dangling.bin");
+    struct Case {
+        const char* link;
+        fs::path target;
+    } cases[] = {
+        {"relative.bin", dir_ / "real" / "data.bin"},
+        {"chain.bin", dir_ / "real" / "data.bin"},
+        {"dangling.bin", dir_ / "real" / "new.bin"},
+    };
+    for (const auto& c : cases) {
+        const std::string content = std::string("via ") + c.link;
+        ASSERT_TRUE(platform::WriteFileAtomically(dir_ / c.link, content.data(), content.size()))
+            << c.link;
+        EXPECT_TRUE(fs::is_symlink(dir_ / c.link)) << c.link;
+        EXPECT_EQ(Read(c.target), content) << c.link;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 2);
+
+    fs::create_symlink("loop.bin", dir_ / "loop.bin");
+    platform::AtomicFile loop;
+    EXPECT_FALSE(loop.Open(dir_ / "loop.bin"));
+}
+
+TEST_F(AtomicFileTest, ANewFileGetsTheUsualPermissions) {
+    const mode_t old = umask(022);
+    ASSERT_TRUE(platform::WriteFileAtomically(dir_ / "new.bin", "x", 1));
+    umask(old);
+    struct stat st {};
+    ASSERT_EQ(stat((dir_ / "new.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 TEST_F(AtomicFileTest, RefusesWhatItCannotReplace) {
     fs::create_directory(dir_ / "folder");
     struct Case {
