@@ -58,14 +58,14 @@ std::uint32_t OutputQueue(TSerialIO& port) {
     return queues.output;
 }
 
-// After a read that brought nothing: waits up to 1 ms for input. A port that
-// has gone away (the read failed) would report input at once for ever, so
-// then the millisecond is slept instead and a loop on it does not spin.
-void AwaitInput(TSerialIO& port, long lastRead) {
+// After a read that brought nothing: waits up to waitMs for input. A port
+// that has gone away (the read failed) would report input at once for ever,
+// so then a millisecond is slept instead and a loop on it does not spin.
+void AwaitInput(TSerialIO& port, long lastRead, std::uint32_t waitMs = 1) {
     if (lastRead < 0) {
         platform::SleepMs(1);
     } else {
-        platform::WaitSerialInput(port.Handle(), 1);
+        platform::WaitSerialInput(port.Handle(), waitMs);
     }
 }
 
@@ -595,13 +595,18 @@ bool TBootLoader::Finish() {
 
 bool TBootLoader::DirectCommand(std::uint8_t command, std::uint32_t timeoutMs) {
     TTimeoutCounter timeout(timeoutMs);
+    const std::uint32_t start = platform::TickCount();
     WriteByte(FSerial, command);
     std::size_t length = 0;
     while (!timeout.Expired()) {
         const std::size_t want = std::min(kDirectChunk, kDirectMax - length);
         const long got = platform::ReadSerial(FSerial.Handle(), FResponse + length, want);
         if (got <= 0) {
-            AwaitInput(FSerial, got);
+            // Only input or the time-out can end this wait (the worker is
+            // parked), so it sleeps until one of them rather than waking
+            // every millisecond: input still ends it at once.
+            const std::uint32_t spent = platform::TickCount() - start;
+            AwaitInput(FSerial, got, spent < timeoutMs ? timeoutMs - spent : 1);
             continue;
         }
         const std::size_t before = length;

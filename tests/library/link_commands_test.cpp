@@ -283,6 +283,22 @@ TEST_F(LinkTest, SetSpeedGoesOnWhenTheSwitchIsNotConfirmed) {
     EXPECT_EQ(link.GetBaud(), 230400u);
 }
 
+TEST_F(LinkTest, BoxHearsOnlyNoiseWhenTheSpeedsDisagree) {
+    Connect(0);
+    link.Suspend();
+    // The host changes its speed behind the box's back.
+    ASSERT_TRUE(platform::SetSerialSpeed(link.FSerial.Handle(), 57600));
+    link.Resume();
+    EXPECT_FALSE(link.Command('X'));
+    EXPECT_EQ(Response(), "");
+    EXPECT_TRUE(box->Received().back().garbled);
+    EXPECT_EQ(box->Baud(), 9600u);
+    link.Suspend();
+    ASSERT_TRUE(platform::SetSerialSpeed(link.FSerial.Handle(), 9600));
+    link.Resume();
+    EXPECT_TRUE(link.Command('X'));
+}
+
 TEST_F(LinkTest, FinishWithZRefusedStopsBeforeY) {
     Connect(0);
     Box([](sim::BoxProtocol& p) {

@@ -204,7 +204,6 @@ void SimBox::Enqueue(const std::vector<Chunk>& chunks, std::uint64_t eventNs) {
 void SimBox::Vanish() {
     gone_ = true;
     tx_.clear();
-    rx_.clear();
     if (disappear_) {
         disappear_();
     }
@@ -226,28 +225,28 @@ void SimBox::Run() {
             break;
         }
         // Bytes the host wrote: they arrive one after the other at the
-        // host's speed.
+        // host's speed. The box takes each at once, but stamps it with its
+        // arrival on the line clock and answers from there, so that nothing
+        // it sends leaves before its time.
         const std::uint32_t hostBaud = LineBaud();
+        bool changed = false;
         std::uint8_t buf[512];
         ssize_t n;
-        while ((n = read(master_, buf, sizeof buf)) > 0) {
+        while (!vanishNow_ && (n = read(master_, buf, sizeof buf)) > 0) {
             for (ssize_t i = 0; i < n; ++i) {
                 rxFreeNs = std::max(now, rxFreeNs) + ByteNs(hostBaud ? hostBaud : 9600);
-                rx_.push_back(RxByte{buf[i], rxFreeNs, hostBaud != protocol_.Baud()});
-            }
-        }
-        bool changed = false;
-        while (!rx_.empty() && rx_.front().dueNs <= now) {
-            const RxByte b = rx_.front();
-            rx_.pop_front();
-            received_.push_back(LineByte{(b.dueNs - startNs_) / 1'000'000ull, b.byte, b.garbled});
-            changed = true;
-            if (!b.garbled) {
-                Enqueue(protocol_.OnByte(b.byte, (b.dueNs - startNs_) / 1'000'000ull), b.dueNs);
-            }
-            if (vanishAfter_ != 0 && received_.size() >= vanishAfter_) {
-                vanishNow_ = true;
-                break;
+                const bool garbled = hostBaud != protocol_.Baud();
+                received_.push_back(
+                    LineByte{(rxFreeNs - startNs_) / 1'000'000ull, buf[i], garbled});
+                changed = true;
+                if (!garbled) {
+                    Enqueue(protocol_.OnByte(buf[i], (rxFreeNs - startNs_) / 1'000'000ull),
+                            rxFreeNs);
+                }
+                if (vanishAfter_ != 0 && received_.size() >= vanishAfter_) {
+                    vanishNow_ = true;
+                    break;
+                }
             }
         }
         if (vanishNow_) {
@@ -287,9 +286,6 @@ void SimBox::Run() {
         }
         // Sleep until the next thing to do.
         std::uint64_t next = now + 50'000'000ull;
-        if (!rx_.empty()) {
-            next = std::min<std::uint64_t>(next, rx_.front().dueNs);
-        }
         if (!tx_.empty()) {
             next = std::min<std::uint64_t>(next, txDueNs != 0 ? txDueNs : now + 1'000'000ull);
         }

@@ -80,11 +80,6 @@ private:
         std::uint64_t notBeforeNs;
         std::uint32_t switchToBaud;
     };
-    struct RxByte {
-        std::uint8_t byte;
-        std::uint64_t dueNs;
-        bool garbled;
-    };
 
     void Run();
     void Enqueue(const std::vector<Chunk>& chunks, std::uint64_t nowNs);
@@ -103,7 +98,6 @@ private:
     std::condition_variable changed_;
     BoxProtocol protocol_;
     std::deque<TxByte> tx_;
-    std::deque<RxByte> rx_;
     std::vector<LineByte> received_;
     std::vector<LineByte> sent_;
     bool stop_ = false;
