@@ -1,8 +1,9 @@
 #include "converter/converter_program.h"
 #include "converter/fixed_field.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -36,10 +37,9 @@ TEST(ConverterPaths, MergeTempName) {
 }
 
 TEST(ConverterPaths, FindFileNear) {
-    char tmpl[] = "/tmp/nearXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl;
-    std::ofstream(dir / "fw.bin") << "x";
+    const fixtures::TempDir temp;
+    const fs::path dir = temp.Path();
+    fixtures::WriteFile(dir / "fw.bin", "x");
     fs::create_directory(dir / "sub.bin");
 
     std::string name = "fw.bin";
@@ -66,7 +66,6 @@ TEST(ConverterPaths, FindFileNear) {
 
     EXPECT_TRUE(converter::FileIsReadable((dir / "fw.bin").string()));
     EXPECT_FALSE(converter::FileIsReadable((dir / "sub.bin").string()));
-    fs::remove_all(dir);
 }
 
 TEST(CopyFixedField, FillsThenCopies) {

@@ -8,6 +8,7 @@
 #include "paramset/parameter_set_writer.h"
 #include "paramset/settings_message.h"
 #include "random_block.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstring>
 #include <filesystem>
@@ -20,13 +21,8 @@ namespace {
 
 class ConverterAgreementTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/agreeXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    fixtures::TempDir temp_;
+    const fs::path dir_{temp_.Path()};
 };
 
 // The converter's block of a parameter-set file, with its description.

@@ -1,9 +1,10 @@
 #include "block_text.h"
 #include "paramset/parameter_set_reader.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -341,18 +342,14 @@ TEST(ParameterSetReaderTest, InMemoryFirstMatchRules) {
 
 class ParameterFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/paramreadXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    // Writes text as the file name in the folder; its path.
     std::string Put(const std::string& name, const std::string& text) {
         const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << text;
+        fixtures::WriteFile(p, text);
         return p.string();
     }
-    fs::path dir_;
+    fixtures::TempDir temp_;
+    const fs::path dir_{temp_.Path()};
 };
 
 TEST_F(ParameterFileTest, MissingCommentTakesTheFileName) {

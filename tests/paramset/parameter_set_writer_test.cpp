@@ -2,13 +2,13 @@
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
 #include "random_block.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
 
 using namespace paramset;
 namespace fs = std::filesystem;
@@ -21,23 +21,13 @@ const std::string kMiddle = "RestartMode=2\r\nIgnitionCycleSize=720\r\nMinEngine
 
 class ParameterWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/paramwriteXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        path_ = (dir_ / "set.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     std::string Written(const ParameterBlock& b) {
         EXPECT_TRUE(WriteParameterFile(b, path_));
-        return Read(path_);
+        return fixtures::ReadFile(path_);
     }
-    fs::path dir_;
-    std::string path_;
+    fixtures::TempDir temp_;
+    const fs::path dir_{temp_.Path()};
+    const std::string path_ = (dir_ / "set.ini").string();
 };
 
 ParameterBlock Fresh() {
@@ -167,8 +157,7 @@ TEST_F(ParameterWriterTest, CommentAndUnusableRecordsAreWrittenAsTheyAre) {
 }
 
 TEST_F(ParameterWriterTest, ReplacesAnOldFileWhole) {
-    std::ofstream(path_, std::ios::binary)
-        << "[Other]\r\nX=1\r\n[Settings]\r\nGsfOn=1\r\nTitle=t\r\n";
+    fixtures::WriteFile(path_, "[Other]\r\nX=1\r\n[Settings]\r\nGsfOn=1\r\nTitle=t\r\n");
     EXPECT_EQ(Written(Fresh()), kHead + kMiddle);
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename(), "set.ini"); // no temporary file left

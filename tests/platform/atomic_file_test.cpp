@@ -1,9 +1,10 @@
 #include "platform/atomic_file.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -16,51 +17,38 @@ namespace {
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/atomicXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void Put(const fs::path& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
-    }
     std::size_t EntryCount() {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
     }
 
-    fs::path dir_;
+    fixtures::TempDir temp_;
+    const fs::path dir_{temp_.Path()};
 };
 
 TEST_F(AtomicFileTest, CommitReplacesTheTargetWhole) {
     const fs::path target = dir_ / "out.bin";
-    Put(target, "old content that is longer");
+    fixtures::WriteFile(target, "old content that is longer");
     ASSERT_TRUE(platform::WriteFileAtomically(target, "new", 3));
-    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(fixtures::ReadFile(target), "new");
     EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, DiscardLeavesTheOldFileAndNoTemporary) {
     const fs::path target = dir_ / "out.bin";
-    Put(target, "old");
+    fixtures::WriteFile(target, "old");
     {
         platform::AtomicFile file;
         ASSERT_TRUE(file.Open(target));
         ASSERT_TRUE(file.Write("partial", 7));
         // destroyed without Commit: an abandoned write
     }
-    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(fixtures::ReadFile(target), "old");
     EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, KeepsTheModeOfAnExistingFile) {
     const fs::path target = dir_ / "out.bin";
-    Put(target, "old");
+    fixtures::WriteFile(target, "old");
     chmod(target.c_str(), 0640);
     ASSERT_TRUE(platform::WriteFileAtomically(target, "x", 1));
     struct stat st {};
@@ -70,7 +58,7 @@ TEST_F(AtomicFileTest, KeepsTheModeOfAnExistingFile) {
 
 TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) {
     fs::create_directory(dir_ / "real");
-    Put(dir_ / "real" / "data.bin", "old");
+    fixtures::WriteFile(dir_ / "real" / "data.bin", "old");
     fs::create_symlink("real/data.bin", dir_ / "relative.bin");
     fs::create_symlink(dir_ / "relative.bin", dir_ / "chain.bin");
     fs::create_symlink("real/new.bin", dir_ / "dangling.bin");
@@ -87,7 +75,7 @@ TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) 
         ASSERT_TRUE(platform::WriteFileAtomically(dir_ / c.link, content.data(), content.size()))
             << c.link;
         EXPECT_TRUE(fs::is_symlink(dir_ / c.link)) << c.link;
-        EXPECT_EQ(Read(c.target), content) << c.link;
+        EXPECT_EQ(fixtures::ReadFile(c.target), content) << c.link;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 2);
 
@@ -126,7 +114,7 @@ TEST_F(AtomicFileTest, FailedFlushReportsFalseAndKeepsTheTarget) {
     // /dev/full is no regular file, so the failure is simulated by a write
     // after the stream was closed behind the object's back.
     const fs::path target = dir_ / "out.bin";
-    Put(target, "old");
+    fixtures::WriteFile(target, "old");
     platform::AtomicFile file;
     ASSERT_TRUE(file.Open(target));
     ASSERT_TRUE(file.Write("abc", 3));
@@ -139,7 +127,7 @@ TEST_F(AtomicFileTest, FailedFlushReportsFalseAndKeepsTheTarget) {
     char byte = 0;
     std::fread(&byte, 1, 1, s); // reading a write-only stream sets its error flag
     EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(fixtures::ReadFile(target), "old");
     EXPECT_EQ(EntryCount(), 1u);
 }
 
@@ -180,9 +168,9 @@ TEST_F(AtomicFileTest, WriterOutputReplacesTheTargetOnlyWhenComplete) {
          false, "old"},
     };
     for (const auto& c : cases) {
-        Put(target, "old");
+        fixtures::WriteFile(target, "old");
         EXPECT_EQ(platform::WriteFileAtomically(target, c.writer), c.ok) << c.what;
-        EXPECT_EQ(Read(target), c.content) << c.what;
+        EXPECT_EQ(fixtures::ReadFile(target), c.content) << c.what;
         EXPECT_EQ(EntryCount(), 1u) << c.what << ": no temporary file is left";
     }
     EXPECT_FALSE(platform::WriteFileAtomically(dir_ / "missing" / "out.bin",

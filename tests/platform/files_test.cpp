@@ -1,8 +1,9 @@
 #include "platform/files.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,14 +13,9 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/filesXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::ofstream(dir_ / "a.txt") << "content";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    void SetUp() override { fixtures::WriteFile(dir_ / "a.txt", "content"); }
+    fixtures::TempDir temp_;
+    const fs::path dir_{temp_.Path()};
 };
 
 TEST_F(FilesTest, OnlyRegularFilesAreReadable) {
@@ -35,7 +31,7 @@ TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {
     const fs::path a = dir_ / "a.txt";
     fs::create_symlink(a, dir_ / "link");
     fs::create_hard_link(a, dir_ / "hard");
-    std::ofstream(dir_ / "b.txt") << "content";
+    fixtures::WriteFile(dir_ / "b.txt", "content");
     EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "." / "a.txt").string()));
     EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "link").string()));
     EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "hard").string()));

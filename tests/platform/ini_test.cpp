@@ -1,10 +1,10 @@
 #include "platform/ini.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace fs = std::filesystem;
 using platform::TIniFile;
@@ -14,22 +14,14 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/initestXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    // Writes text as the file name in the folder; its path.
     std::string Put(const std::string& text, const char* name = "a.ini") {
         const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << text;
+        fixtures::WriteFile(p, text);
         return p.string();
     }
-    fs::path dir_;
+    fixtures::TempDir temp_;
+    const fs::path dir_{temp_.Path()};
 };
 
 struct ReadCase {
@@ -101,7 +93,7 @@ TEST_F(IniFileTest, WritesWithCrLfAddingKeysAtTheEndOfTheirSection) {
     EXPECT_TRUE(ini.WriteString("a", "z", "3"));
     EXPECT_TRUE(ini.WriteString("A", "X", "changed"));
     EXPECT_TRUE(ini.WriteString("C", "k", "v"));
-    EXPECT_EQ(Read(path),
+    EXPECT_EQ(fixtures::ReadFile(path),
               "; head\r\n[A]\r\nx=changed\r\nz=3\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nk=v\r\n");
     // What was written reads back, also through a new object.
     EXPECT_EQ(ini.ReadString("A", "z", ""), "3");
@@ -113,7 +105,7 @@ TEST_F(IniFileTest, NewFileStartsWithItsFirstSection) {
     TIniFile ini(path);
     ASSERT_TRUE(ini.WriteString("Settings", "Id", "{x}"));
     ASSERT_TRUE(ini.WriteString("Settings", "Comment", ""));
-    EXPECT_EQ(Read(path), "[Settings]\r\nId={x}\r\nComment=\r\n");
+    EXPECT_EQ(fixtures::ReadFile(path), "[Settings]\r\nId={x}\r\nComment=\r\n");
     EXPECT_EQ(TIniFile(path).ReadString("Settings", "Comment", "def"), "");
 }
 
@@ -127,7 +119,7 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheFile) {
     EXPECT_FALSE(ini.WriteString("S", "[T]", "1"));
     EXPECT_FALSE(ini.WriteString("S]", "K", "1"));
     EXPECT_FALSE(ini.WriteString("S", "K", std::string("a\0b", 3)));
-    EXPECT_EQ(Read(path), "[S]\r\nK=1\r\n");
+    EXPECT_EQ(fixtures::ReadFile(path), "[S]\r\nK=1\r\n");
     EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
 }
 
@@ -151,9 +143,9 @@ TEST_F(IniFileTest, DeferredWritesReachTheFileOnlyWithUpdateFile) {
     ini.Clear();
     ASSERT_TRUE(ini.WriteString("Settings", "A", "1"));
     ASSERT_TRUE(ini.WriteString("Settings", "B", "2"));
-    EXPECT_EQ(Read(path), "[Old]\r\nK=1\r\n");
+    EXPECT_EQ(fixtures::ReadFile(path), "[Old]\r\nK=1\r\n");
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(Read(path), "[Settings]\r\nA=1\r\nB=2\r\n");
+    EXPECT_EQ(fixtures::ReadFile(path), "[Settings]\r\nA=1\r\nB=2\r\n");
 }
 
 struct MemCase {

@@ -1,8 +1,9 @@
 #include "platform/paths.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,9 +14,6 @@ namespace {
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/pathsXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         old_ = fs::current_path();
         fs::current_path(dir_);
         const char* path = std::getenv("PATH");
@@ -26,7 +24,6 @@ protected:
     }
     void TearDown() override {
         fs::current_path(old_);
-        fs::remove_all(dir_);
         setenv("PATH", oldPath_.c_str(), 1);
         if (hadTmp_) {
             setenv("TMPDIR", oldTmp_.c_str(), 1);
@@ -35,11 +32,12 @@ protected:
         }
     }
     void MakeExecutable(const fs::path& p) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << "#!/bin/sh\n";
+        fixtures::WriteFile(p, "#!/bin/sh\n");
         fs::permissions(p, fs::perms::owner_all);
     }
-    fs::path dir_, old_;
+    fixtures::TempDir temp_;
+    const fs::path dir_{temp_.Path()};
+    fs::path old_;
     std::string oldPath_, oldTmp_;
     bool hadTmp_ = false;
 };

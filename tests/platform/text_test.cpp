@@ -1,11 +1,12 @@
 #include "platform/text.h"
+#include "tests/support/temp_dir.h"
 
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -50,25 +51,22 @@ TEST(TextTest, ParsesNumbersAsStrtodInTheCLocale) {
 
 // Switches LC_NUMERIC to a locale with a decimal comma: an installed one, or
 // one built for the test into a temporary folder.
-bool UseDecimalCommaLocale(std::string& builtIn) {
+bool UseDecimalCommaLocale(std::optional<fixtures::TempDir>& builtIn) {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
         if (std::setlocale(LC_NUMERIC, name) != nullptr)
             return true;
     }
-    char tmpl[] = "/tmp/localeXXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        return false;
-    builtIn = tmpl;
+    builtIn.emplace();
     const std::string command =
-        "localedef -i de_DE -f UTF-8 " + builtIn + "/de_DE.UTF-8 >/dev/null 2>&1";
+        "localedef -i de_DE -f UTF-8 " + (*builtIn / "de_DE.UTF-8") + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return false;
-    setenv("LOCPATH", builtIn.c_str(), 1);
+    setenv("LOCPATH", builtIn->Path().c_str(), 1);
     return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 }
 
 TEST(TextTest, NumbersIgnoreTheUserLocale) {
-    std::string builtIn;
+    std::optional<fixtures::TempDir> builtIn;
     const bool set = UseDecimalCommaLocale(builtIn);
     if (set) {
         // The locale is in effect for the C library...
@@ -82,8 +80,7 @@ TEST(TextTest, NumbersIgnoreTheUserLocale) {
     EXPECT_EQ(platform::FormatGeneral(0.5, 8), "0.5");
     std::setlocale(LC_NUMERIC, "C");
     unsetenv("LOCPATH");
-    if (!builtIn.empty())
-        std::filesystem::remove_all(builtIn);
+    builtIn.reset();
     if (!set)
         GTEST_SKIP() << "no locale with a decimal comma available";
 }

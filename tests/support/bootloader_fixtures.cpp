@@ -2,8 +2,6 @@
 
 #include "library/scrambling.h"
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -133,19 +131,6 @@ bool Parse(const std::string& bytes, TBootloaderFile& file) {
     file = TBootloaderFile{};
     std::istringstream in(bytes, std::ios::binary);
     return file.Read(in);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path);
-    }
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace fixtures

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "library/bootloader_file.h"
+#include "tests/support/file_contents.h" // WriteFile, ReadFile
 
 #include <cstdint>
 #include <string>
@@ -69,9 +70,5 @@ std::string Bytes(TBootloaderFile file);
 
 // Reads bytes as one bootloader file into a fresh object; false when refused.
 bool Parse(const std::string& bytes, TBootloaderFile& file);
-
-// Whole-file helpers for tests that go through the file system.
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path); // empty when missing
 
 } // namespace fixtures
