@@ -441,8 +441,12 @@ void TBootLoader::AwaitWorker() {
 }
 
 bool TBootLoader::SendThroughWorker(std::uint8_t command) {
-    if (!FThread.joinable() || FEnded.load(std::memory_order_acquire)) {
-        // Nobody would ever clear the command word.
+    // Only a connected worker in its ready phase takes a command; a worker
+    // that has ended, still wakes the device or stands parked would never
+    // clear the command word, and the wait below would not end.
+    const int state = FLinkState.load(std::memory_order_acquire);
+    if (!FThread.joinable() || FEnded.load(std::memory_order_acquire) || FParked ||
+        (state != lsReady && state != lsBusy)) {
         FResponse[0] = 0;
         return false;
     }

@@ -3,6 +3,7 @@
 #include "tests/library/link_fixture.h"
 
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -142,6 +143,35 @@ TEST_F(LinkTest, ClosingAnIdleLinkEndsTheWorkerAndSecondStartChangesNothing) {
     EXPECT_EQ(link.FLinkState.load(), lsReady);
     EXPECT_FALSE(link.Command('X')); // no worker: fails instead of waiting for ever
     link.Close();                    // a second Close does nothing
+}
+
+// A command given while no connected worker can take it fails at once
+// instead of waiting for a reply that can never come.
+TEST_F(LinkTest, CommandWithoutAConnectedWorkerFailsAtOnce) {
+    const auto commandEnds = [this] {
+        auto done = std::async(std::launch::async, [this] { return link.Command('X'); });
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            link.Close(); // ends the worker, and with it the wait
+            ADD_FAILURE() << "the command did not end";
+        }
+        return done.get();
+    };
+    // Still waking a box that does not answer.
+    ASSERT_TRUE(link.Open(pty.PortName().c_str()));
+    ASSERT_TRUE(link.StartThread());
+    ASSERT_TRUE(Eventually([&] { return link.FLinkState.load() == lsWaking; }));
+    EXPECT_FALSE(commandEnds());
+    EXPECT_EQ(Response(), "");
+    link.Close();
+
+    // Connected, but parked.
+    Connect(0);
+    link.Suspend();
+    EXPECT_FALSE(commandEnds());
+    EXPECT_EQ(link.FCommand.load(), lcPark);
+    link.Resume();
+    EXPECT_TRUE(link.Command('X'));
+    EXPECT_EQ(NewCommands(), "X");
 }
 
 TEST_F(LinkTest, OpenFailsForAPortThatDoesNotExist) {
