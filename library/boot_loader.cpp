@@ -169,7 +169,11 @@ bool TBootLoader::Open(const char* port) {
     }
     const int fd = FSerial.Handle();
     // 9600 baud, 8N1, no flow control, raw bytes; reads return at once.
+    // The link keeps both modem lines off (opening the port raised them);
+    // a pseudo-terminal has none, so the results are not looked at.
     platform::SetSerialLine(fd, 9600);
+    platform::SetSerialDtr(fd, false);
+    platform::SetSerialRts(fd, false);
     PurgeAll(FSerial);
     const std::uint32_t max = GetMaxBaud();
     for (TSpeedEntry& row : FSpeeds) {
