@@ -109,7 +109,7 @@ TEST_F(LinkTest, UnansweredAnnouncementFailsWithinItsTimeOut) {
     // The late reply arrives after all; the worker drops it while idle.
     ASSERT_TRUE(linktest::Eventually([&] { return box->BytesOut() >= sentBefore + 4; }));
     link.Resume();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    AwaitInputDropped(sentBefore + 4);
     link.Suspend();
     EXPECT_TRUE(link.WriteBlock('L', &block));
 }

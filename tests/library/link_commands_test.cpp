@@ -29,6 +29,7 @@ TEST_F(LinkTest, ReplyFilterDropsCarriageReturnsAndPromptsAndKeeps254Characters)
 
     // 300 printable characters without a line end: the first 254 count.
     const std::string longLine = "R" + std::string(299, 'k');
+    const std::uint64_t sentBefore = box->BytesOut();
     Box([&](sim::BoxProtocol& p) {
         Reply r = Reply::Line(longLine);
         r.noLineEnd = true;
@@ -39,7 +40,7 @@ TEST_F(LinkTest, ReplyFilterDropsCarriageReturnsAndPromptsAndKeeps254Characters)
     EXPECT_EQ(Response(), longLine.substr(0, 254));
     // The rest, once it has arrived, is dropped while idle or purged: the
     // next command is clean.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    AwaitInputDropped(sentBefore + longLine.size());
     EXPECT_TRUE(link.Command('A'));
     EXPECT_EQ(Response(), "R\n");
 }
@@ -57,6 +58,7 @@ TEST_F(LinkTest, ErrorReplyCarriesTheDevicesText) {
 TEST_F(LinkTest, LateSilentSplitAndStormyRepliesEndAsTheProtocolSays) {
     Connect(0);
     // Too late (500 ms is the limit): empty reply; the link stays usable.
+    const std::uint64_t sentBefore = box->BytesOut();
     Box([](sim::BoxProtocol& p) {
         p.Script('X', Reply::Late("R late", 800));
         return 0;
@@ -65,7 +67,7 @@ TEST_F(LinkTest, LateSilentSplitAndStormyRepliesEndAsTheProtocolSays) {
     EXPECT_EQ(Response(), "");
     EXPECT_EQ(link.FLinkState.load(), lsReady);
     EXPECT_EQ(link.FCommand.load(), lcNone);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the late line arrives
+    AwaitInputDropped(sentBefore + 7); // the late line arrives and is dropped
     EXPECT_TRUE(link.Command('A'));
     EXPECT_EQ(Response(), "R\n");
 
@@ -91,8 +93,10 @@ TEST_F(LinkTest, LateSilentSplitAndStormyRepliesEndAsTheProtocolSays) {
     EXPECT_EQ(Response(), "R after storm\n");
 
     // Unasked prompts and noise while idle are dropped.
-    box->Send(std::string(50, '>') + "\x80\x81garbage\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string noise = std::string(50, '>') + "\x80\x81garbage\n";
+    const std::uint64_t sentBeforeNoise = box->BytesOut();
+    box->Send(noise);
+    AwaitInputDropped(sentBeforeNoise + noise.size());
     EXPECT_TRUE(link.Command('A'));
     EXPECT_EQ(Response(), "R\n");
 }

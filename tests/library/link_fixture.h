@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/boot_loader.h"
+#include "platform/serial.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
 
@@ -54,6 +55,22 @@ protected:
         connected_ = BoxCommands().size();
     }
     std::string Response() const { return link.FResponse; }
+    // Waits until the box has sent `sent` bytes in all and the host's input
+    // has stayed empty for a while: the worker has dropped (or a command has
+    // purged) what came unasked, so that it cannot lead the next reply.
+    void AwaitInputDropped(std::uint64_t sent) {
+        ASSERT_TRUE(Eventually([&] { return box->BytesOut() >= sent; })) << "box did not send";
+        auto emptySince = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Eventually([&] {
+            platform::SerialQueues queues;
+            platform::GetSerialQueues(link.FSerial.Handle(), queues);
+            const auto now = std::chrono::steady_clock::now();
+            if (queues.input != 0) {
+                emptySince = now;
+            }
+            return now - emptySince >= std::chrono::milliseconds(50);
+        })) << "input not dropped";
+    }
     template <typename F>
     auto Box(F&& f) {
         return box->With(std::forward<F>(f));
