@@ -36,6 +36,18 @@ std::string ReadUntil(int fd, F stop, int timeoutMs) {
     return text;
 }
 
+// Ends the box program when a failed check leaves the test early: a box left
+// running would keep the test's output open and stall the test run.
+struct ChildGuard {
+    pid_t pid = -1;
+    ~ChildGuard() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
     const char* binDir = std::getenv("ZOR_BIN_DIR");
     ASSERT_NE(binDir, nullptr);
@@ -52,6 +64,7 @@ TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
               "--port", "ttyPROG0", static_cast<char*>(nullptr));
         _exit(127);
     }
+    ChildGuard guard{child};
     close(out[1]);
     const std::string first = ReadUntil(
         out[0], [](const std::string& t) { return t.find('\n') != std::string::npos; }, 20000);
@@ -88,6 +101,7 @@ TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
     close(out[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    guard.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(rest.find("commands: A"), std::string::npos) << rest;
     EXPECT_NE(rest.find("BBVVUR"), std::string::npos) << rest;
