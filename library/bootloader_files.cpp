@@ -129,12 +129,12 @@ bool TBootloaderFiles::Write(std::ostream& out) {
     }
     for (std::size_t i = 0; i < size(); ++i) {
         // A member without sections would make an archive that no reader takes.
-        const TBootloaderFile& file = (*this)[i];
+        TBootloaderFile& file = (*this)[i];
         if (!file.HasFirmware() && !file.HasData()) {
             return false;
         }
         const std::streampos before = out.tellp();
-        if (!(*this)[i].Write(out)) {
+        if (!file.Write(out)) {
             return false;
         }
         const std::streamoff length = out.tellp() - before;

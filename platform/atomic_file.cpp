@@ -63,7 +63,7 @@ int CreateTemporary(const std::string& path, std::string& temp) {
 
 bool AtomicFile::Open(const std::string& name) {
     Discard();
-    const std::string path = name.empty() ? std::string() : FollowLinks(name);
+    const std::string path = FollowLinks(name);
     if (path.empty()) {
         return false;
     }
@@ -79,8 +79,10 @@ bool AtomicFile::Open(const std::string& name) {
     if (fd < 0) {
         return false;
     }
-    if (exists && fchmod(fd, st.st_mode & 07777) != 0) {
-        // Keep going: the content matters more than the mode bits.
+    if (exists) {
+        // A failure here is no reason to stop: the content matters more
+        // than the mode bits.
+        fchmod(fd, st.st_mode & 07777);
     }
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
