@@ -37,9 +37,9 @@ TEST(ConverterPaths, MergeTempName) {
 }
 
 TEST(ConverterPaths, FindFileNear) {
-    const fixtures::TempDir temp;
+    const test_support::TempDir temp;
     const fs::path dir = temp.Path();
-    fixtures::WriteFile(dir / "fw.bin", "x");
+    test_support::WriteFile(dir / "fw.bin", "x");
     fs::create_directory(dir / "sub.bin");
 
     std::string name = "fw.bin";

@@ -14,13 +14,13 @@
 
 namespace {
 
-using fixtures::Bytes;
-using fixtures::DataSpec;
-using fixtures::FirmwareSpec;
-using fixtures::MakeCombined;
-using fixtures::MakeData;
-using fixtures::MakeFirmware;
-using fixtures::Parse;
+using test_support::Bytes;
+using test_support::DataSpec;
+using test_support::FirmwareSpec;
+using test_support::MakeCombined;
+using test_support::MakeData;
+using test_support::MakeFirmware;
+using test_support::Parse;
 
 std::uint32_t U32At(const std::string& bytes, std::size_t offset) {
     return GetU32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
@@ -115,8 +115,8 @@ TEST(BootloaderFile, ScrambledDataHeaderGetsAFreshSeedOnEveryWrite) {
                                      .timeStamp = 123456,
                                      .AMin = 2,
                                      .AMax = 9,
-                                     .versionMin = fixtures::Version(1, 2, 0, 0),
-                                     .versionMax = fixtures::Version(1, 2, 0xFFFF, 0xFFFF),
+                                     .versionMin = test_support::Version(1, 2, 0, 0),
+                                     .versionMax = test_support::Version(1, 2, 0xFFFF, 0xFFFF),
                                      .device = {.FValue = 5, .FMask = 7},
                                      .seed = 0xCAFEF00D});
     const std::string first = Bytes(file);
@@ -273,7 +273,7 @@ TEST(BootloaderFileMerge, PagesAreOverlaidAndSorted) {
         EXPECT_EQ(a.DataBlocks[i + 1].page, order[i]);
         EXPECT_EQ(a.DataBlocks[i + 1].sequence, i + 1);
     }
-    const TBL_Page fromB = fixtures::MakePage(0xFC3, 0x02);
+    const TBL_Page fromB = test_support::MakePage(0xFC3, 0x02);
     EXPECT_EQ(std::memcmp(a.DataBlocks[3].data, fromB.data, kPageSize), 0);
     EXPECT_EQ(BlockCrc(a.DataBlocks[3]), a.DataBlocks[3].crc);
 }
@@ -284,8 +284,8 @@ TEST(BootloaderFileMerge, DataWithACopyOfItselfIsUnchanged) {
                   .AMax = 5,
                   .FValue = 4,
                   .FMask = 6,
-                  .versionMin = fixtures::Version(1, 0, 0, 0),
-                  .versionMax = fixtures::Version(2, 0, 0, 0),
+                  .versionMin = test_support::Version(1, 0, 0, 0),
+                  .versionMax = test_support::Version(2, 0, 0, 0),
                   .device = {.IMin = 3, .IMax = 8, .FValue = 1, .FMask = 3}};
     TBootloaderFile a = MakeData(spec);
     const TBootloaderFile copy = a;
@@ -415,7 +415,7 @@ TEST(BootloaderFile, SectionMergedAboveTheLimitIsNotWritten) {
 }
 
 TEST(BootloaderFileSave, EmptyFileSavesAsAnEmptyFile) {
-    fixtures::TempDir dir;
+    test_support::TempDir dir;
     TBootloaderFile empty;
     ASSERT_TRUE(empty.Save(dir / "empty.bin"));
     struct stat st {};
@@ -424,24 +424,24 @@ TEST(BootloaderFileSave, EmptyFileSavesAsAnEmptyFile) {
 }
 
 TEST(BootloaderFileSave, SavedFileLoadsBack) {
-    fixtures::TempDir dir;
+    test_support::TempDir dir;
     TBootloaderFile file = MakeCombined({.name = "saved"}, {.pages = {0xC00}});
     ASSERT_TRUE(file.Save(dir / "c.bin"));
     TBootloaderFile back;
     ASSERT_TRUE(back.Load(dir / "c.bin"));
     EXPECT_EQ(back.FirmwareName(), "saved");
-    EXPECT_EQ(fixtures::ReadFile(dir / "c.bin"), Bytes(back));
+    EXPECT_EQ(test_support::ReadFile(dir / "c.bin"), Bytes(back));
     EXPECT_FALSE(back.Load(dir / "missing.bin"));
     EXPECT_FALSE(back.Load(dir.Path())); // a folder is no file
 }
 
 TEST(BootloaderFileSave, FailedSaveLeavesNoPartialFileAndTheOldOneUntouched) {
-    fixtures::TempDir dir;
+    test_support::TempDir dir;
     TBootloaderFile file = MakeFirmware();
     EXPECT_FALSE(file.Save(dir / "no-such-folder/out.bin"));
 
     // A write that fails (a section too large to be read again) keeps the old file.
-    fixtures::WriteFile(dir / "old.bin", "previous content");
+    test_support::WriteFile(dir / "old.bin", "previous content");
     std::vector<std::uint32_t> pages;
     for (std::uint32_t p = 0; p < 4200; ++p) {
         pages.push_back(p);
@@ -449,19 +449,19 @@ TEST(BootloaderFileSave, FailedSaveLeavesNoPartialFileAndTheOldOneUntouched) {
     TBootloaderFile big = MakeData({.pages = {1}});
     TBL_PageVector many;
     for (std::uint32_t p : pages) {
-        many.push_back(fixtures::MakePage(p));
+        many.push_back(test_support::MakePage(p));
     }
     BuildBlocks(many, big.DataBlocks);
     EXPECT_FALSE(big.Save(dir / "old.bin"));
-    EXPECT_EQ(fixtures::ReadFile(dir / "old.bin"), "previous content");
+    EXPECT_EQ(test_support::ReadFile(dir / "old.bin"), "previous content");
 
     if (geteuid() != 0) { // root writes into read-only folders
         const std::string locked = dir / "locked";
         ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
-        fixtures::WriteFile(locked + "/out.bin", "kept");
+        test_support::WriteFile(locked + "/out.bin", "kept");
         ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
         EXPECT_FALSE(file.Save(locked + "/out.bin"));
-        EXPECT_EQ(fixtures::ReadFile(locked + "/out.bin"), "kept");
+        EXPECT_EQ(test_support::ReadFile(locked + "/out.bin"), "kept");
     }
 }
 

@@ -9,10 +9,10 @@
 
 namespace {
 
-using fixtures::Bytes;
-using fixtures::MakeCombined;
-using fixtures::MakeData;
-using fixtures::MakeFirmware;
+using test_support::Bytes;
+using test_support::MakeCombined;
+using test_support::MakeData;
+using test_support::MakeFirmware;
 
 std::uint32_t U32At(const std::string& bytes, std::size_t offset) {
     return GetU32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
@@ -153,9 +153,9 @@ TEST(Archive, EmptyListIsNotWritten) {
     EXPECT_FALSE(none.Write(out));
     EXPECT_TRUE(out.str().empty());
 
-    fixtures::TempDir dir;
+    test_support::TempDir dir;
     EXPECT_FALSE(none.Save(dir / "none.bin"));
-    EXPECT_TRUE(fixtures::ReadFile(dir / "none.bin").empty());
+    EXPECT_TRUE(test_support::ReadFile(dir / "none.bin").empty());
 }
 
 TEST(Archive, AMemberWithoutSectionsIsNotWritten) {
@@ -167,14 +167,14 @@ TEST(Archive, AMemberWithoutSectionsIsNotWritten) {
     std::ostringstream out;
     EXPECT_FALSE(files.Write(out));
 
-    fixtures::TempDir dir;
-    fixtures::WriteFile(dir / "old.bin", "old");
+    test_support::TempDir dir;
+    test_support::WriteFile(dir / "old.bin", "old");
     EXPECT_FALSE(files.Save(dir / "old.bin"));
-    EXPECT_EQ(fixtures::ReadFile(dir / "old.bin"), "old");
+    EXPECT_EQ(test_support::ReadFile(dir / "old.bin"), "old");
 }
 
 TEST(Archive, SaveAndLoad) {
-    fixtures::TempDir dir;
+    test_support::TempDir dir;
     TBootloaderFiles files = Numbered(2);
     files.push_back(MakeData({.pages = {7}, .seed = 3}));
     ASSERT_TRUE(files.Save(dir / "all.bin"));
@@ -185,7 +185,7 @@ TEST(Archive, SaveAndLoad) {
     EXPECT_FALSE(back.Load(dir / "missing.bin"));
     EXPECT_TRUE(back.empty());
 
-    fixtures::WriteFile(dir / "old.bin", "old");
+    test_support::WriteFile(dir / "old.bin", "old");
     EXPECT_FALSE(files.Save(dir / "missing-folder/all.bin"));
 }
 

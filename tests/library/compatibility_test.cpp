@@ -5,13 +5,13 @@
 
 namespace {
 
-using fixtures::DataSpec;
-using fixtures::DeviceRanges;
-using fixtures::FirmwareSpec;
-using fixtures::MakeCombined;
-using fixtures::MakeData;
-using fixtures::MakeFirmware;
-using fixtures::Version;
+using test_support::DataSpec;
+using test_support::DeviceRanges;
+using test_support::FirmwareSpec;
+using test_support::MakeCombined;
+using test_support::MakeData;
+using test_support::MakeFirmware;
+using test_support::Version;
 
 TDeviceInfo Device(std::uint32_t value) {
     return {.M = value,

@@ -24,7 +24,7 @@ protected:
     }
 
 private:
-    fixtures::TempDir dir_;
+    test_support::TempDir dir_;
 };
 
 const char kIni[] = "[Settings]\r\n"

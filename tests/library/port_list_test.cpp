@@ -180,7 +180,7 @@ TEST(EnumSerialPorts, ProbesInProbingOrderWhenTheListDoesNotFit) {
 }
 
 TEST(EnumSerialPorts, AMissingDeviceFolderIsProbed) {
-    fixtures::TempDir dir;
+    test_support::TempDir dir;
     const char* old = std::getenv("ZOR_DEV_DIR");
     const std::string saved = old ? old : "";
     ::setenv("ZOR_DEV_DIR", (dir / "none").c_str(), 1);
@@ -207,7 +207,7 @@ TEST(EnumSerialPorts, NoBufferNoList) {
 }
 
 TEST(SystemPortList, SysfsDevicesWithoutEmptyUartSlots) {
-    fixtures::TempDir sys;
+    test_support::TempDir sys;
     const auto entry = [&](const std::string& name, bool device, const char* type) {
         std::filesystem::create_directories(sys / name);
         if (device) {

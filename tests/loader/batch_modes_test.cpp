@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using fixtures::MakeData;
-using fixtures::MakeFirmware;
+using test_support::MakeData;
+using test_support::MakeFirmware;
 
 std::string BinDir() {
     const char* dir = std::getenv("ZOR_BIN_DIR");
@@ -29,13 +29,13 @@ class BatchModes : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(BinDir().empty()) << "ZOR_BIN_DIR is not set";
-        Put("fw.bin", fixtures::Bytes(MakeFirmware({.name = "fw", .blocks = 3})));
-        Put("fw2.bin", fixtures::Bytes(MakeFirmware({.name = "fw2", .blocks = 2})));
-        Put("data.dat", fixtures::Bytes(MakeData(
+        Put("fw.bin", test_support::Bytes(MakeFirmware({.name = "fw", .blocks = 3})));
+        Put("fw2.bin", test_support::Bytes(MakeFirmware({.name = "fw2", .blocks = 2})));
+        Put("data.dat", test_support::Bytes(MakeData(
                             {.pages = {0xFC0, 0xFC1}, .FValue = 1, .FMask = 1, .seed = 77})));
-        Put("more.dat", fixtures::Bytes(MakeData({.pages = {0xC00}, .fill = 9})));
-        Put("refused.dat", fixtures::Bytes(MakeData({.pages = {0xC01}, .FValue = 0, .FMask = 1})));
-        Put("-dash.dat", fixtures::Bytes(MakeData({.pages = {0xD00}})));
+        Put("more.dat", test_support::Bytes(MakeData({.pages = {0xC00}, .fill = 9})));
+        Put("refused.dat", test_support::Bytes(MakeData({.pages = {0xC01}, .FValue = 0, .FMask = 1})));
+        Put("-dash.dat", test_support::Bytes(MakeData({.pages = {0xD00}})));
         Put("bad.bin", "not a bootloader file");
         TBootloaderFiles two;
         two.push_back(MakeFirmware({.name = "in archive 1"}));
@@ -45,14 +45,14 @@ protected:
     }
 
     void Put(const std::string& name, const std::string& bytes) {
-        fixtures::WriteFile(dir_ / name, bytes);
+        test_support::WriteFile(dir_ / name, bytes);
     }
 
     std::set<std::string> Listing() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_.Path())) {
             names.insert(entry.path().filename().string() + ":" +
-                         fixtures::ReadFile(entry.path().string()));
+                         test_support::ReadFile(entry.path().string()));
         }
         return names;
     }
@@ -88,7 +88,7 @@ protected:
         return files;
     }
 
-    fixtures::TempDir dir_;
+    test_support::TempDir dir_;
 };
 
 TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
@@ -97,7 +97,7 @@ TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
     auto combinedOf = [this](std::string out, std::string firmware,
                              std::vector<std::uint32_t> pages) {
         return [=, this] {
-            std::string bytes = fixtures::ReadFile(dir_ / out);
+            std::string bytes = test_support::ReadFile(dir_ / out);
             ASSERT_GE(bytes.size(), 4u);
             TBootloaderFiles files = LoadAll(out);
             ASSERT_EQ(files.size(), 1u) << "one plain file, no archive";
@@ -111,7 +111,7 @@ TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
     };
     auto archiveOf = [this](std::string out, std::size_t count) {
         return [=, this] {
-            const std::string bytes = fixtures::ReadFile(dir_ / out);
+            const std::string bytes = test_support::ReadFile(dir_ / out);
             ASSERT_GE(bytes.size(), 4u);
             EXPECT_EQ(static_cast<std::uint8_t>(bytes[0]), 0xE8);
             EXPECT_EQ(static_cast<std::uint8_t>(bytes[3]), 0x12); // archive magic

@@ -21,7 +21,7 @@ namespace {
 
 class ConverterAgreementTest : public ::testing::Test {
 protected:
-    fixtures::TempDir temp_;
+    test_support::TempDir temp_;
     const fs::path dir_{temp_.Path()};
 };
 

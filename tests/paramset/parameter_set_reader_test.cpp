@@ -345,10 +345,10 @@ protected:
     // Writes text as the file name in the folder; its path.
     std::string Put(const std::string& name, const std::string& text) {
         const fs::path p = dir_ / name;
-        fixtures::WriteFile(p, text);
+        test_support::WriteFile(p, text);
         return p.string();
     }
-    fixtures::TempDir temp_;
+    test_support::TempDir temp_;
     const fs::path dir_{temp_.Path()};
 };
 

@@ -21,34 +21,34 @@ protected:
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
     }
 
-    fixtures::TempDir temp_;
+    test_support::TempDir temp_;
     const fs::path dir_{temp_.Path()};
 };
 
 TEST_F(AtomicFileTest, CommitReplacesTheTargetWhole) {
     const fs::path target = dir_ / "out.bin";
-    fixtures::WriteFile(target, "old content that is longer");
+    test_support::WriteFile(target, "old content that is longer");
     ASSERT_TRUE(platform::WriteFileAtomically(target, "new", 3));
-    EXPECT_EQ(fixtures::ReadFile(target), "new");
+    EXPECT_EQ(test_support::ReadFile(target), "new");
     EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, DiscardLeavesTheOldFileAndNoTemporary) {
     const fs::path target = dir_ / "out.bin";
-    fixtures::WriteFile(target, "old");
+    test_support::WriteFile(target, "old");
     {
         platform::AtomicFile file;
         ASSERT_TRUE(file.Open(target));
         ASSERT_TRUE(file.Write("partial", 7));
         // destroyed without Commit: an abandoned write
     }
-    EXPECT_EQ(fixtures::ReadFile(target), "old");
+    EXPECT_EQ(test_support::ReadFile(target), "old");
     EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, KeepsTheModeOfAnExistingFile) {
     const fs::path target = dir_ / "out.bin";
-    fixtures::WriteFile(target, "old");
+    test_support::WriteFile(target, "old");
     chmod(target.c_str(), 0640);
     ASSERT_TRUE(platform::WriteFileAtomically(target, "x", 1));
     struct stat st {};
@@ -58,7 +58,7 @@ TEST_F(AtomicFileTest, KeepsTheModeOfAnExistingFile) {
 
 TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) {
     fs::create_directory(dir_ / "real");
-    fixtures::WriteFile(dir_ / "real" / "data.bin", "old");
+    test_support::WriteFile(dir_ / "real" / "data.bin", "old");
     fs::create_symlink("real/data.bin", dir_ / "relative.bin");
     fs::create_symlink(dir_ / "relative.bin", dir_ / "chain.bin");
     fs::create_symlink("real/new.bin", dir_ / "dangling.bin");
@@ -75,7 +75,7 @@ TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) 
         ASSERT_TRUE(platform::WriteFileAtomically(dir_ / c.link, content.data(), content.size()))
             << c.link;
         EXPECT_TRUE(fs::is_symlink(dir_ / c.link)) << c.link;
-        EXPECT_EQ(fixtures::ReadFile(c.target), content) << c.link;
+        EXPECT_EQ(test_support::ReadFile(c.target), content) << c.link;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 2);
 
@@ -114,7 +114,7 @@ TEST_F(AtomicFileTest, FailedFlushReportsFalseAndKeepsTheTarget) {
     // /dev/full is no regular file, so the failure is simulated by a write
     // after the stream was closed behind the object's back.
     const fs::path target = dir_ / "out.bin";
-    fixtures::WriteFile(target, "old");
+    test_support::WriteFile(target, "old");
     platform::AtomicFile file;
     ASSERT_TRUE(file.Open(target));
     ASSERT_TRUE(file.Write("abc", 3));
@@ -127,7 +127,7 @@ TEST_F(AtomicFileTest, FailedFlushReportsFalseAndKeepsTheTarget) {
     char byte = 0;
     std::fread(&byte, 1, 1, s); // reading a write-only stream sets its error flag
     EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(fixtures::ReadFile(target), "old");
+    EXPECT_EQ(test_support::ReadFile(target), "old");
     EXPECT_EQ(EntryCount(), 1u);
 }
 
@@ -168,9 +168,9 @@ TEST_F(AtomicFileTest, WriterOutputReplacesTheTargetOnlyWhenComplete) {
          false, "old"},
     };
     for (const auto& c : cases) {
-        fixtures::WriteFile(target, "old");
+        test_support::WriteFile(target, "old");
         EXPECT_EQ(platform::WriteFileAtomically(target, c.writer), c.ok) << c.what;
-        EXPECT_EQ(fixtures::ReadFile(target), c.content) << c.what;
+        EXPECT_EQ(test_support::ReadFile(target), c.content) << c.what;
         EXPECT_EQ(EntryCount(), 1u) << c.what << ": no temporary file is left";
     }
     EXPECT_FALSE(platform::WriteFileAtomically(dir_ / "missing" / "out.bin",

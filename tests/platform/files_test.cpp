@@ -13,8 +13,8 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override { fixtures::WriteFile(dir_ / "a.txt", "content"); }
-    fixtures::TempDir temp_;
+    void SetUp() override { test_support::WriteFile(dir_ / "a.txt", "content"); }
+    test_support::TempDir temp_;
     const fs::path dir_{temp_.Path()};
 };
 
@@ -31,7 +31,7 @@ TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {
     const fs::path a = dir_ / "a.txt";
     fs::create_symlink(a, dir_ / "link");
     fs::create_hard_link(a, dir_ / "hard");
-    fixtures::WriteFile(dir_ / "b.txt", "content");
+    test_support::WriteFile(dir_ / "b.txt", "content");
     EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "." / "a.txt").string()));
     EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "link").string()));
     EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "hard").string()));

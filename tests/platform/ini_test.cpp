@@ -17,10 +17,10 @@ protected:
     // Writes text as the file name in the folder; its path.
     std::string Put(const std::string& text, const char* name = "a.ini") {
         const fs::path p = dir_ / name;
-        fixtures::WriteFile(p, text);
+        test_support::WriteFile(p, text);
         return p.string();
     }
-    fixtures::TempDir temp_;
+    test_support::TempDir temp_;
     const fs::path dir_{temp_.Path()};
 };
 
@@ -93,7 +93,7 @@ TEST_F(IniFileTest, WritesWithCrLfAddingKeysAtTheEndOfTheirSection) {
     EXPECT_TRUE(ini.WriteString("a", "z", "3"));
     EXPECT_TRUE(ini.WriteString("A", "X", "changed"));
     EXPECT_TRUE(ini.WriteString("C", "k", "v"));
-    EXPECT_EQ(fixtures::ReadFile(path),
+    EXPECT_EQ(test_support::ReadFile(path),
               "; head\r\n[A]\r\nx=changed\r\nz=3\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nk=v\r\n");
     // What was written reads back, also through a new object.
     EXPECT_EQ(ini.ReadString("A", "z", ""), "3");
@@ -105,7 +105,7 @@ TEST_F(IniFileTest, NewFileStartsWithItsFirstSection) {
     TIniFile ini(path);
     ASSERT_TRUE(ini.WriteString("Settings", "Id", "{x}"));
     ASSERT_TRUE(ini.WriteString("Settings", "Comment", ""));
-    EXPECT_EQ(fixtures::ReadFile(path), "[Settings]\r\nId={x}\r\nComment=\r\n");
+    EXPECT_EQ(test_support::ReadFile(path), "[Settings]\r\nId={x}\r\nComment=\r\n");
     EXPECT_EQ(TIniFile(path).ReadString("Settings", "Comment", "def"), "");
 }
 
@@ -119,7 +119,7 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheFile) {
     EXPECT_FALSE(ini.WriteString("S", "[T]", "1"));
     EXPECT_FALSE(ini.WriteString("S]", "K", "1"));
     EXPECT_FALSE(ini.WriteString("S", "K", std::string("a\0b", 3)));
-    EXPECT_EQ(fixtures::ReadFile(path), "[S]\r\nK=1\r\n");
+    EXPECT_EQ(test_support::ReadFile(path), "[S]\r\nK=1\r\n");
     EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
 }
 
@@ -143,9 +143,9 @@ TEST_F(IniFileTest, DeferredWritesReachTheFileOnlyWithUpdateFile) {
     ini.Clear();
     ASSERT_TRUE(ini.WriteString("Settings", "A", "1"));
     ASSERT_TRUE(ini.WriteString("Settings", "B", "2"));
-    EXPECT_EQ(fixtures::ReadFile(path), "[Old]\r\nK=1\r\n");
+    EXPECT_EQ(test_support::ReadFile(path), "[Old]\r\nK=1\r\n");
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(fixtures::ReadFile(path), "[Settings]\r\nA=1\r\nB=2\r\n");
+    EXPECT_EQ(test_support::ReadFile(path), "[Settings]\r\nA=1\r\nB=2\r\n");
 }
 
 struct MemCase {

@@ -32,10 +32,10 @@ protected:
         }
     }
     void MakeExecutable(const fs::path& p) {
-        fixtures::WriteFile(p, "#!/bin/sh\n");
+        test_support::WriteFile(p, "#!/bin/sh\n");
         fs::permissions(p, fs::perms::owner_all);
     }
-    fixtures::TempDir temp_;
+    test_support::TempDir temp_;
     const fs::path dir_{temp_.Path()};
     fs::path old_;
     std::string oldPath_, oldTmp_;

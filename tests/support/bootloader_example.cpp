@@ -86,7 +86,7 @@ void Describe(const TBootloaderFile& file) {
 }
 
 int Make(const std::string& dir) {
-    using namespace fixtures;
+    using namespace test_support;
     // The ZOR box as the converter's data files name it: M 1 and
     // H 20041001 to 20041002, so that the examples and converted parameter
     // sets fit one device.

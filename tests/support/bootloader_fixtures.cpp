@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace fixtures {
+namespace test_support {
 
 namespace {
 
@@ -133,4 +133,4 @@ bool Parse(const std::string& bytes, TBootloaderFile& file) {
     return file.Read(in);
 }
 
-} // namespace fixtures
+} // namespace test_support

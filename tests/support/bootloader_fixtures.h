@@ -4,10 +4,10 @@
 // would load it from disk (written, then read back), so stored and restored
 // headers, CRCs and the firmware information are all consistent.
 //
-//   auto fw = fixtures::MakeFirmware({.name = "ZOR 2.1", .blocks = 10});
-//   auto data = fixtures::MakeData({.pages = {0xFC0, 0xFC1}, .seed = 7});
-//   std::string bytes = fixtures::Bytes(fixtures::MakeCombined(fwSpec, dataSpec));
-//   fixtures::WriteFile(dir / "fw.bin", fixtures::Bytes(fw));
+//   auto fw = test_support::MakeFirmware({.name = "ZOR 2.1", .blocks = 10});
+//   auto data = test_support::MakeData({.pages = {0xFC0, 0xFC1}, .seed = 7});
+//   std::string bytes = test_support::Bytes(test_support::MakeCombined(fwSpec, dataSpec));
+//   test_support::WriteFile(dir / "fw.bin", test_support::Bytes(fw));
 #pragma once
 
 #include "library/bootloader_file.h"
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace fixtures {
+namespace test_support {
 
 // The device ranges of a section header (offsets 166 to 221). All zero: the
 // section fits every device.
@@ -71,4 +71,4 @@ std::string Bytes(TBootloaderFile file);
 // Reads bytes as one bootloader file into a fresh object; false when refused.
 bool Parse(const std::string& bytes, TBootloaderFile& file);
 
-} // namespace fixtures
+} // namespace test_support

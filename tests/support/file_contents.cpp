@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace fixtures {
+namespace test_support {
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     if (path.has_parent_path()) {
@@ -22,4 +22,4 @@ std::string ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-} // namespace fixtures
+} // namespace test_support

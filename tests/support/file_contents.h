@@ -1,14 +1,14 @@
 // Whole-file helpers for tests that go through the file system.
 //
-//   fixtures::TempDir dir;
-//   fixtures::WriteFile(dir / "set.ini", "[Settings]\n");
-//   EXPECT_EQ(fixtures::ReadFile(dir / "set.ini"), "[Settings]\n");
+//   test_support::TempDir dir;
+//   test_support::WriteFile(dir / "set.ini", "[Settings]\n");
+//   EXPECT_EQ(test_support::ReadFile(dir / "set.ini"), "[Settings]\n");
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-namespace fixtures {
+namespace test_support {
 
 // Writes bytes as the whole file at path, making its folder when missing;
 // throws when the file cannot be written.
@@ -17,4 +17,4 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // The whole file at path; empty when it is missing or cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 
-} // namespace fixtures
+} // namespace test_support

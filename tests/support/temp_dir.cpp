@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace fixtures {
+namespace test_support {
 
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
@@ -34,4 +34,4 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-} // namespace fixtures
+} // namespace test_support

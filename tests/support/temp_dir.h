@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace fixtures {
+namespace test_support {
 
 class TempDir {
 public:
@@ -21,4 +21,4 @@ private:
     std::string path_;
 };
 
-} // namespace fixtures
+} // namespace test_support
