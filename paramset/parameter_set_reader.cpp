@@ -88,14 +88,15 @@ bool IsParameterSet(const platform::TIniFile& ini) {
 }
 
 bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
-    // 1. Identity.
+    // A file of another kind leaves the record as it was.
     if (!IsParameterSet(ini))
         return false;
 
     ParameterBlock& b = set.Block;
     InitParameterBlock(b);
 
-    // 3. Hardware bits; a HardwareConfiguration key replaces them all.
+    // The sensor and GSF switches build the hardware byte; a
+    // HardwareConfiguration key, where present, replaces the byte whole.
     std::uint8_t hw = kStandardHardwareConfiguration;
     if (IsNonZero(ReadSettingsFloat(ini, "DisablePositionSensor", 0)))
         hw &= static_cast<std::uint8_t>(~kPositionSensorEnabled);
@@ -113,7 +114,8 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
         hw |= kGsfPortDisabled;
     b.HardwareConfiguration = ToByte(ReadSettingsFloat(ini, "HardwareConfiguration", hw));
 
-    // 4. Modes, counts and RBD speeds.
+    // Restart mode, break duration, counts and the RBD range; an RBD end
+    // below its begin is raised to the begin.
     b.RestartMode = ToByte(ReadSettingsFloat(ini, "RestartMode", 3));
     b.MaxBreakDuration = ToByte(ReadSettingsFloat(ini, "MaxBreakDuration", 0));
     b.CylinderCount = ToByte(ReadSettingsFloat(ini, "CylinderCount", 1));
@@ -124,7 +126,8 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
     if (b.RbdEnd < b.RbdBegin)
         b.RbdEnd = b.RbdBegin;
 
-    // 5.-8. GSF and RLF speeds; an RLF alone also stands for the GSF.
+    // GSF and RLF speeds, each off-speed a number or a percentage of its
+    // on-speed; an RLF alone also stands for the GSF.
     b.GsfOn = ToWord(ReadNumber(ini, "GsfOn", "RpmFlashOn", 0));
     b.GsfOff = ReadSpeedRatio(ini, "GsfOff", "RpmFlashOff", b.GsfOn);
     b.RlfOn = ToWord(ReadNumber(ini, "RlfOn", "RlRpmFlashOn", 0));
@@ -134,11 +137,14 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
         b.GsfOff = b.RlfOff;
     }
 
-    // 9. The functions carried decide about the standard times.
+    // A function the record does not carry gets the standard times below
+    // when the set gives none of its times.
     const bool gsfValid = GsfValid(b);
     const bool rlfValid = RlfValid(b);
 
-    // 10.-14. Times, as whole numbers that are not clamped.
+    // GsfT0 is clamped like a speed; the other times are whole numbers stored
+    // by their low 16 bits, not clamped. A mode of 0 switches a function's
+    // times off; a GSF mode of 1 keeps only the first time, stored as T3.
     b.GsfT0 = ToWord(ReadNumber(ini, "GsfT0", "T0", 0));
     double t1 = RoundHalfAway(ReadNumber(ini, "GsfT1", "T1", -1));
     double t2 = RoundHalfAway(ReadNumber(ini, "GsfT2", "T2", -1));
@@ -180,10 +186,10 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
         b.RlfT2 = platform::LowWord(r2);
     }
 
-    // 15.
     b.MinEngineSpeed = ToWord(ReadSettingsFloat(ini, "MinEngineSpeed", 0));
 
-    // 16. Tc and Pop only with a cycle size.
+    // The Tc and Pop fields count only with an ignition cycle size; without
+    // one they keep their initial values.
     if (b.IgnitionCycleSize != 0) {
         b.TcRpmMin = ToWord(ReadSettingsFloat(ini, "TcRpmMin", 0));
         b.TcRpmOn = ToWord(ReadSettingsFloat(ini, "TcRpmOn", 0));
@@ -204,7 +210,9 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
         }
     }
 
-    // 17. Counts and cycle size: keep the degrees per ignition.
+    // With more than one cylinder the ignition count follows the cylinder
+    // count, and the cycle size is scaled so that the degrees per ignition
+    // stay the same.
     if (b.CylinderCount > 1 && b.CylinderCount != b.IgnitionCount) {
         if (b.IgnitionCount != 0)
             b.IgnitionCycleSize = static_cast<std::uint16_t>(
@@ -216,7 +224,8 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
     if (b.IgnitionCycleSize == 0)
         b.IgnitionCycleSize = 720;
 
-    // 18. Comment: a missing key and an empty one differ.
+    // A missing Comment key and an empty one differ: only a missing one
+    // lets the file reader put the file's name in its place.
     const std::string comment = ReadSettingsString(ini, "Comment", "");
     const bool missing = comment.empty() && ReadSettingsString(ini, "Comment", "\x01") == "\x01";
     SetComment(b, comment);
