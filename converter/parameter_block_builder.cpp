@@ -1,5 +1,7 @@
 #include "converter/parameter_block_builder.h"
 
+#include "paramset/parameter_set_identity.h"
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -8,35 +10,14 @@ namespace converter {
 
 namespace {
 
-constexpr const char* kSettings = "Settings";
-constexpr const char* kOldIdentity = "1.20041001.1";
-constexpr const char* kIdentity = "{6CA2B223-69BD-45dc-B27D-3D22763EEC06}";
-
-bool EqualIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char x = *a;
-        char y = *b;
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return false;
-        }
-        if (x == '\0') {
-            return true;
-        }
-    }
-}
+using paramset::kSettingsSection;
 
 std::int32_t ReadInteger(IniFile& ini, const char* section, const char* key, double def) {
     return IntegerValue(ini.ReadFloat(section, key, def));
 }
 
 std::int32_t ReadInteger(IniFile& ini, const char* key, double def) {
-    return ReadInteger(ini, kSettings, key, def);
+    return ReadInteger(ini, kSettingsSection, key, def);
 }
 
 std::uint8_t Low8(std::int32_t v) {
@@ -52,11 +33,11 @@ std::uint16_t Low16(std::int32_t v) {
 std::uint16_t OffSpeed(IniFile& ini, const char* key, const char* olderKey, std::uint16_t onSpeed) {
     // The older key's text is copied first: the next look-up reuses the
     // reader's value buffer.
-    std::string older = ini.ReadString(kSettings, olderKey, "95%");
+    std::string older = ini.ReadString(kSettingsSection, olderKey, "95%");
     if (older.size() > kMaxPathLength) {
         older.resize(kMaxPathLength);
     }
-    const char* text = ini.ReadString(kSettings, key, older.c_str());
+    const char* text = ini.ReadString(kSettingsSection, key, older.c_str());
     const std::size_t length = std::strlen(text);
     if (length == 0) {
         return 0;
@@ -74,7 +55,7 @@ std::uint16_t OffSpeed(IniFile& ini, const char* key, const char* olderKey, std:
 // A Pop setting in steps of 0.2 percent: a percentage, or an engine speed
 // from which the percentage to popRpm is taken.
 std::int8_t PopSetting(IniFile& ini, const char* key, std::uint16_t popRpm) {
-    const char* text = ini.ReadString(kSettings, key, nullptr);
+    const char* text = ini.ReadString(kSettingsSection, key, nullptr);
     if (text == nullptr || *text == '\0') {
         return 0;
     }
@@ -148,20 +129,22 @@ std::int32_t IntegerValue(double x) {
 ParameterBlock PreparedBlock() {
     ParameterBlock block;
     std::memset(&block, 0, sizeof block);
-    block.Signature = 0xBA9F;
-    block.FormatVersion = 1;
-    block.FixedWord = 250;
+    block.Signature = paramset::kParameterSignature;
+    block.FormatVersion = paramset::kParameterFormatVersion;
+    block.FixedWord = paramset::kParameterFixedWord;
     return block;
 }
 
 BlockError BuildParameterBlock(IniFile& ini, ParameterBlock& b, ParameterSetExtras& extras) {
     // Identity: the old form exactly as written, the new one in any case.
-    if (std::strcmp(ini.ReadString("Id", "Id", ""), kOldIdentity) != 0 &&
-        !EqualIgnoringCase(ini.ReadString(kSettings, "Id", ""), kIdentity)) {
+    if (std::strcmp(ini.ReadString(paramset::kOldIdSection, paramset::kIdKey, ""),
+                    paramset::kOldParameterSetId) != 0 &&
+        !platform::EqualsNoCase(ini.ReadString(kSettingsSection, paramset::kIdKey, ""),
+                                paramset::kParameterSetId)) {
         return BlockError::InvalidInputFile;
     }
 
-    extras.firmware = ini.ReadString(kSettings, "Firmware", "");
+    extras.firmware = ini.ReadString(kSettingsSection, "Firmware", "");
     if (extras.firmware.size() > kMaxPathLength) {
         return BlockError::FirmwareNameTooLong;
     }
@@ -180,27 +163,27 @@ BlockError BuildParameterBlock(IniFile& ini, ParameterBlock& b, ParameterSetExtr
         return BlockError::InvalidGearLever;
     }
 
-    std::uint8_t hardware = 7;
+    std::uint8_t hardware = paramset::kStandardHardwareConfiguration;
     if (ReadInteger(ini, "DisablePositionSensor", 0) != 0) {
-        hardware &= static_cast<std::uint8_t>(~0x01);
+        hardware &= static_cast<std::uint8_t>(~paramset::kPositionSensorEnabled);
     }
     if (ReadInteger(ini, "DisableForceSensor", 0) != 0) {
-        hardware &= static_cast<std::uint8_t>(~0x02);
+        hardware &= static_cast<std::uint8_t>(~paramset::kForceSensorEnabled);
     }
     if (ReadInteger(ini, "DisableDeactivation", 0) != 0) {
-        hardware &= static_cast<std::uint8_t>(~0x04);
+        hardware &= static_cast<std::uint8_t>(~paramset::kDeactivationEnabled);
     }
     if (ReadInteger(ini, "DisableGsfOnForceSensor", 0) != 0) {
-        hardware |= 0x08;
+        hardware |= paramset::kGsfDisabledOnForceSensor;
     }
     if (ReadInteger(ini, "DisableGsfOnPositionSensor", 0) != 0) {
-        hardware |= 0x10;
+        hardware |= paramset::kGsfDisabledOnPositionSensor;
     }
     if (ReadInteger(ini, "DisableGsfOnSensors", 0) != 0) {
-        hardware |= 0x18;
+        hardware |= paramset::kGsfDisabledOnForceSensor | paramset::kGsfDisabledOnPositionSensor;
     }
     if (ReadInteger(ini, "DisableGsfPort", 0) != 0) {
-        hardware |= 0x20;
+        hardware |= paramset::kGsfPortDisabled;
     }
     b.HardwareConfiguration = Low8(ReadInteger(ini, "HardwareConfiguration", hardware));
 
@@ -226,18 +209,19 @@ BlockError BuildParameterBlock(IniFile& ini, ParameterBlock& b, ParameterSetExtr
         b.RbdEnd = b.RbdBegin;
     }
 
-    b.GsfOn = Low16(ReadInteger(ini, "GsfOn", ini.ReadFloat(kSettings, "RpmFlashOn", 0)));
+    b.GsfOn = Low16(ReadInteger(ini, "GsfOn", ini.ReadFloat(kSettingsSection, "RpmFlashOn", 0)));
     b.GsfOff = OffSpeed(ini, "GsfOff", "RpmFlashOff", b.GsfOn);
-    b.RlfOn = Low16(ReadInteger(ini, "RlfOn", ini.ReadFloat(kSettings, "RlRpmFlashOn", 0)));
+    b.RlfOn = Low16(ReadInteger(ini, "RlfOn", ini.ReadFloat(kSettingsSection, "RlRpmFlashOn", 0)));
     b.RlfOff = OffSpeed(ini, "RlfOff", "RlRpmFlashOff", b.RlfOn);
     if (b.RlfOn != 0 && b.GsfOn == 0) {
         b.GsfOn = b.RlfOn;
         b.GsfOff = b.RlfOff;
     }
 
-    b.GsfT0 = Low16(ReadInteger(ini, "GsfT0", RoundHalfAway(ini.ReadFloat(kSettings, "T0", 0))));
+    b.GsfT0 =
+        Low16(ReadInteger(ini, "GsfT0", RoundHalfAway(ini.ReadFloat(kSettingsSection, "T0", 0))));
     auto time = [&](const char* key, const char* olderKey) {
-        return ReadInteger(ini, key, RoundHalfAway(ini.ReadFloat(kSettings, olderKey, -1)));
+        return ReadInteger(ini, key, RoundHalfAway(ini.ReadFloat(kSettingsSection, olderKey, -1)));
     };
     std::int32_t t1 = time("GsfT1", "T1");
     std::int32_t t2 = time("GsfT2", "T2");
@@ -252,7 +236,7 @@ BlockError BuildParameterBlock(IniFile& ini, ParameterBlock& b, ParameterSetExtr
         t2 = -1;
     }
     if (t1 == -1) {
-        b.GsfT1 = b.GsfT2 = b.GsfT3 = 0xFFFF;
+        b.GsfT1 = b.GsfT2 = b.GsfT3 = paramset::kTimeUnused;
     } else if (t2 == -1) {
         b.GsfT1 = 0;
         b.GsfT2 = 0;
@@ -266,7 +250,7 @@ BlockError BuildParameterBlock(IniFile& ini, ParameterBlock& b, ParameterSetExtr
         r1 = -1;
     }
     if (r1 == -1) {
-        b.RlfT1 = b.RlfT2 = 0xFFFF;
+        b.RlfT1 = b.RlfT2 = paramset::kTimeUnused;
     } else {
         b.RlfT1 = Low16(r1);
         b.RlfT2 = Low16(r2);
@@ -284,8 +268,7 @@ BlockError BuildParameterBlock(IniFile& ini, ParameterBlock& b, ParameterSetExtr
         if (cycle > 7) {
             cycle = 7;
         }
-        b.TcFlashCycle = static_cast<std::uint16_t>((cycle << 13) |
-                                                    (static_cast<std::uint32_t>(flash) & 0x1FFF));
+        b.SetTcFlashCycle(cycle, static_cast<std::uint32_t>(flash));
 
         b.PopRpm0 = Low16(ReadInteger(ini, "PopRpm0", 0));
         b.PopSet0 = PopSetting(ini, "PopSet0", b.PopRpm0);
@@ -300,7 +283,7 @@ BlockError BuildParameterBlock(IniFile& ini, ParameterBlock& b, ParameterSetExtr
 }
 
 std::string DataFileTitle(IniFile& ini, const std::string& baseName) {
-    std::string title = ini.ReadString(kSettings, "Title", "");
+    std::string title = ini.ReadString(kSettingsSection, "Title", "");
     if (title.empty()) {
         title = baseName;
     }

@@ -1,6 +1,7 @@
 #include "converter/settings_description.h"
 
 #include "converter/fixed_field.h"
+#include "paramset/parameter_set_identity.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,7 +34,8 @@ void FormatSettingsDescription(ParameterBlock& b, const GearLever& g, IniFile& i
                       unsigned{b.MinEngineSpeed}, unsigned{b.TcRpmMin}, unsigned{b.TcRpmOn},
                       unsigned{b.TcRpmOff}, unsigned{b.TcFlashCycle}, unsigned{b.TcCount});
         std::memcpy(b.SettingsDescription, text, sizeof b.SettingsDescription);
-        CopyFixedField(b.Comment, ini.ReadString("Settings", "Comment", baseName.c_str()),
+        CopyFixedField(b.Comment,
+                       ini.ReadString(paramset::kSettingsSection, "Comment", baseName.c_str()),
                        sizeof b.Comment, '\0');
         return;
     }

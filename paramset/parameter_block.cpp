@@ -8,7 +8,7 @@ void InitParameterBlock(ParameterBlock& block) {
     std::memset(&block, 0, sizeof block);
     block.Signature = kParameterSignature;
     block.FormatVersion = kParameterFormatVersion;
-    block.FixedWord = 250;
+    block.FixedWord = kParameterFixedWord;
     block.HardwareConfiguration = kStandardHardwareConfiguration;
     block.RestartMode = 2;
     block.CylinderCount = 1;

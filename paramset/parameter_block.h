@@ -23,6 +23,7 @@ inline constexpr std::uint8_t kStandardHardwareConfiguration = 0x07;
 
 inline constexpr std::uint16_t kParameterSignature = 0xBA9F;
 inline constexpr std::uint16_t kParameterFormatVersion = 1;
+inline constexpr std::uint16_t kParameterFixedWord = 250;
 inline constexpr std::size_t kParameterBlockSize = 256;
 inline constexpr std::size_t kSettingsDescriptionSize = 128;
 inline constexpr std::size_t kCommentSize = 73;
@@ -33,7 +34,7 @@ inline constexpr std::uint16_t kTimeUnused = 0xFFFF;
 struct ParameterBlock {
     std::uint16_t Signature;                            // 0x00
     std::uint16_t FormatVersion;                        // 0x02
-    std::uint16_t FixedWord;                            // 0x04, always 250
+    std::uint16_t FixedWord;                            // 0x04, always kParameterFixedWord
     std::uint8_t HardwareConfiguration;                 // 0x06
     std::uint8_t RestartMode;                           // 0x07, valid 0..4
     std::uint8_t MaxBreakDuration;                      // 0x08, valid 0..5

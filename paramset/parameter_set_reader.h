@@ -8,6 +8,7 @@
 #pragma once
 
 #include "paramset/parameter_block.h"
+#include "paramset/parameter_set_identity.h"
 #include "platform/ini.h"
 
 #include <string>
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace paramset {
-
-inline constexpr char kSettingsSection[] = "Settings";
-inline constexpr char kIdKey[] = "Id";
-// Current identity: section Settings, key Id, compared without case.
-inline constexpr char kParameterSetId[] = "{6CA2B223-69BD-45dc-B27D-3D22763EEC06}";
-// Older identity: section Id, key Id, compared byte for byte.
-inline constexpr char kOldIdSection[] = "Id";
-inline constexpr char kOldParameterSetId[] = "1.20041001.1";
 
 // The text of key in section Settings, or def when the key is missing.
 std::string ReadSettingsString(const platform::TIniFile& ini, std::string_view key,
