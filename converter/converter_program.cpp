@@ -86,12 +86,8 @@ bool Merge(const std::string& firmware, const std::string& output, const std::st
 
 } // namespace
 
-void SlashesToBackslashes(std::string& path) {
-    platform::BackslashesToSlashes(path);
-}
-
 void AddDefaultExtension(std::string& path, const std::string& extension) {
-    SlashesToBackslashes(path);
+    platform::BackslashesToSlashes(path);
     if (platform::FileNamePart(path).find('.') == std::string::npos) {
         path += extension;
     }
@@ -102,7 +98,7 @@ bool FileIsReadable(const std::string& path) {
 }
 
 bool FindFileNear(std::string& name, const std::string& reference) {
-    SlashesToBackslashes(name);
+    platform::BackslashesToSlashes(name);
     if (name.find('/') != std::string::npos) {
         return true;
     }
@@ -176,7 +172,7 @@ int RunConverter(int argc, char* argv[]) {
     }
     FormatSettingsDescription(block, extras.gearLever, ini, baseName);
 
-    TBootloaderFile file;
+    TDataFileWriter file;
     TBL_PageVector pages;
     std::uint8_t bytes[paramset::kParameterBlockSize];
     paramset::BlockToBytes(block, bytes);

@@ -12,22 +12,19 @@ namespace converter {
 // The whole run; returns the exit code.
 int RunConverter(int argc, char* argv[]);
 
-// Turns every "\" of a path into "/" in place (paths written on Windows
-// resolve here; "/" is this system's separator).
-void SlashesToBackslashes(std::string& path);
-
-// SlashesToBackslashes, then appends extension (with its dot) when the file
-// name part of path holds no "."; a dot in a folder name does not count.
+// Turns every "\" of path into "/" (platform::BackslashesToSlashes), then
+// appends extension (with its dot) when the file name part of path holds no
+// "."; a dot in a folder name does not count.
 void AddDefaultExtension(std::string& path, const std::string& extension);
 
 // True when path is a regular file that opens for reading.
 bool FileIsReadable(const std::string& path);
 
-// Resolves name against the folder of reference, in place: a name holding a
-// "/" counts as found unchanged; otherwise the candidate "folder of
-// reference + name" replaces name when it is readable. False (name
-// unchanged) when reference has no folder or the candidate is not readable
-// or longer than a path may be.
+// Resolves name against the folder of reference, in place. Every "\" of name
+// becomes "/" first; a name holding a "/" then counts as found. Otherwise
+// the candidate "folder of reference + name" replaces name when it is
+// readable. False (name unchanged) when reference has no folder or the
+// candidate is not readable or longer than a path may be.
 bool FindFileNear(std::string& name, const std::string& reference);
 
 // The output path with the first "." of its file name and all after it

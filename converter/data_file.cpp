@@ -12,15 +12,14 @@
 
 namespace converter {
 
-void TBootloaderFile::Reset() {
+void TDataFileWriter::Reset() {
     DataHeader = s_BL_Header{};
     DataHeader.SetU32(hdr::kMagic, kDataMagic);
     StoredDataHeader = DataHeader;
-    FirmwareBlocks.clear();
     DataBlocks.clear();
 }
 
-bool TBootloaderFile::WriteData(std::ostream& out) {
+bool TDataFileWriter::WriteData(std::ostream& out) {
     DataHeader.SetU32(hdr::kBlockCount, static_cast<std::uint32_t>(DataBlocks.size()));
     StoredDataHeader = DataHeader;
     if (StoredDataHeader.Seed() != 0) {
@@ -42,7 +41,7 @@ bool TBootloaderFile::WriteData(std::ostream& out) {
     return true;
 }
 
-bool TBootloaderFile::Save(const std::string& path) {
+bool TDataFileWriter::Save(const std::string& path) {
     return platform::WriteFileAtomically(path,
                                          [this](std::ostream& out) { return WriteData(out); });
 }
@@ -79,8 +78,7 @@ void BuildDataBlocks(const TBL_PageVector& pages, TBL_BlockVector& blocks) {
         mask = static_cast<std::uint16_t>(mask | PageFlags(page.page));
     }
     s_BL_Block& index = blocks.front();
-    index.data[4] = static_cast<std::uint8_t>(mask);
-    index.data[5] = static_cast<std::uint8_t>(mask >> 8);
+    SetIndexSectorMask(index, mask);
     FinishIndexBlock(index);
 }
 

@@ -1,7 +1,7 @@
 // The converter's data file: a bootloader file whose only section is a data
-// section. The converter's own one-section TBootloaderFile writes it with
-// the block, page and CRC code of library/; its index blocks always carry a
-// sector mask of 0. Reading such files back is the library's TBootloaderFile.
+// section. TDataFileWriter writes it with the block, page and CRC code of
+// library/; its index blocks always carry a sector mask of 0. Reading such
+// files back is the library's TBootloaderFile.
 #pragma once
 
 #include "library/blocks.h"
@@ -13,12 +13,13 @@
 
 namespace converter {
 
-class TBootloaderFile {
+// Builds and writes a data file of one data section; it knows no firmware.
+class TDataFileWriter {
 public:
-    TBootloaderFile() { Reset(); }
+    TDataFileWriter() { Reset(); }
 
     // Restored data header = 264 zero bytes with the data magic; stored
-    // header a copy of it; both block lists emptied.
+    // header a copy of it; no data blocks.
     void Reset();
 
     // Writes the data section, header first, at the stream's position: the
@@ -30,9 +31,8 @@ public:
     // all (a failed save leaves no partial file).
     bool Save(const std::string& path);
 
-    TBL_BlockVector FirmwareBlocks; // always empty in the converter
-    s_BL_Header StoredDataHeader;   // as it goes into the file
-    s_BL_Header DataHeader;         // plain form, filled by the converter
+    s_BL_Header StoredDataHeader; // as it goes into the file
+    s_BL_Header DataHeader;       // plain form, filled by the converter
     TBL_BlockVector DataBlocks;
 };
 

@@ -40,6 +40,14 @@ std::uint16_t IndexPageCount(const s_BL_Block& block) {
     return GetU16(block.Bytes() + kIndexCountOffset);
 }
 
+void SetIndexSectorMask(s_BL_Block& block, std::uint16_t mask) {
+    PutU16(block.Bytes() + kIndexMaskOffset, mask);
+}
+
+void SetIndexPageCount(s_BL_Block& block, std::uint16_t count) {
+    PutU16(block.Bytes() + kIndexCountOffset, count);
+}
+
 void FinishIndexBlock(s_BL_Block& block) {
     PutU32(block.Bytes() + kIndexMagicOffset, kIndexBlockMagic);
     FinishBlock(block);
@@ -121,8 +129,8 @@ void BuildBlocks(const TBL_PageVector& pages, TBL_BlockVector& blocks) {
 
     s_BL_Block& index = blocks.emplace_back();
     ClearBlock(index);
-    PutU16(index.Bytes() + kIndexMaskOffset, mask);
-    PutU16(index.Bytes() + kIndexCountOffset, static_cast<std::uint16_t>(pages.size()));
+    SetIndexSectorMask(index, mask);
+    SetIndexPageCount(index, static_cast<std::uint16_t>(pages.size()));
     FinishIndexBlock(index);
 
     for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -58,6 +58,8 @@ void ClearBlock(s_BL_Block& block);
 std::uint32_t IndexMagic(const s_BL_Block& block);
 std::uint16_t IndexSectorMask(const s_BL_Block& block);
 std::uint16_t IndexPageCount(const s_BL_Block& block);
+void SetIndexSectorMask(s_BL_Block& block, std::uint16_t mask);
+void SetIndexPageCount(s_BL_Block& block, std::uint16_t count);
 
 // Writes the index magic, then the block's CRC.
 void FinishIndexBlock(s_BL_Block& block);

@@ -83,7 +83,7 @@ TEST(DataBlocks, TheSectorMaskIsAlwaysZero) {
 }
 
 TEST(DataFileWriter, WithoutBlocksOnlyTheHeaderIsWritten) {
-    converter::TBootloaderFile file;
+    converter::TDataFileWriter file;
     std::ostringstream out(std::ios::binary);
     ASSERT_TRUE(file.WriteData(out));
     const std::string bytes = out.str();
@@ -100,7 +100,7 @@ TEST(DataFileWriter, WithoutBlocksOnlyTheHeaderIsWritten) {
 }
 
 TEST(DataFileWriter, AScrambledHeaderGetsAFreshSeedAndReadsBack) {
-    converter::TBootloaderFile file;
+    converter::TDataFileWriter file;
     TBL_PageVector pages;
     const auto image = Image(256);
     Assign(pages, 0xDD00, image.data(), 256);
@@ -124,7 +124,7 @@ TEST(DataFileWriter, AScrambledHeaderGetsAFreshSeedAndReadsBack) {
 }
 
 TEST(DataFileWriter, AFailedSaveLeavesNoFile) {
-    converter::TBootloaderFile file;
+    converter::TDataFileWriter file;
     EXPECT_FALSE(file.Save("/nonexistent-folder/out.dat"));
     EXPECT_FALSE(fs::exists("/nonexistent-folder/out.dat"));
 }

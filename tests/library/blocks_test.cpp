@@ -67,6 +67,21 @@ TEST(Blocks, EmptyPageListGivesAnEmptyIndexBlock) {
     EXPECT_EQ(IndexMagic(blocks[0]), kIndexBlockMagic);
 }
 
+// The index block's fields lie little-endian after the page and sequence
+// numbers: magic at byte 4, sector mask at 8, page count at 10.
+TEST(Blocks, IndexFieldsAreStoredWhereReadersFindThem) {
+    s_BL_Block index;
+    ClearBlock(index);
+    SetIndexSectorMask(index, 0x1234);
+    SetIndexPageCount(index, 0xABCD);
+    FinishIndexBlock(index);
+    const std::uint8_t expected[12] = {0, 0, 0, 0, 0x43, 0x9B, 0xA4, 0xFE, 0x34, 0x12, 0xCD, 0xAB};
+    EXPECT_EQ(std::memcmp(index.Bytes(), expected, sizeof expected), 0);
+    EXPECT_EQ(IndexSectorMask(index), 0x1234);
+    EXPECT_EQ(IndexPageCount(index), 0xABCD);
+    EXPECT_EQ(index.crc, Crc32(index.Bytes(), 260));
+}
+
 TEST(Blocks, PagesFromBlocksSkipTheIndexBlock) {
     TBL_PageVector pages(3);
     BuildPages(pages, {});
