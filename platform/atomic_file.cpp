@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -68,10 +70,16 @@ bool AtomicFile::Open(const std::string& name) {
         return false;
     }
     // A target that exists but is no regular file (a folder, a device) is
-    // never replaced.
+    // never replaced, nor one that could not be opened for writing: the
+    // rename would otherwise override a protection that writing in place
+    // respects.
     struct stat st {};
     const bool exists = stat(path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    if (exists && IsWriteProtected(path)) {
+        errno = EACCES;
         return false;
     }
     std::string temp;

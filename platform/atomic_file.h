@@ -21,7 +21,9 @@ public:
 
     // Creates the temporary file beside path. When path is a symbolic link,
     // the file it links to is the target and the link stays. False when the
-    // folder cannot take a new file (the target is not touched then).
+    // target exists but could not be opened for writing (IsWriteProtected
+    // of platform/files.h: a file made read-only is never replaced) or when
+    // the folder cannot take a new file; the target is not touched then.
     bool Open(const std::string& path);
 
     // The stream to write to; null before Open or after Commit/Discard.

@@ -40,6 +40,29 @@ std::optional<FileTime> FileModifiedTime(const std::string& path) {
     return FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
 
+namespace {
+
+bool HasWriteBit(mode_t mode) {
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+} // namespace
+
+bool IsWriteProtected(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    if (!HasWriteBit(st.st_mode)) {
+        return true;
+    }
+    // Checked with the effective ids, as opening the file would be.
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) {
+        return false;
+    }
+    return errno != ENOENT; // gone meanwhile: nothing is protected
+}
+
 bool CreateEmptyFile(const std::string& path) {
     if (path.empty()) {
         errno = ENOENT;
@@ -53,6 +76,13 @@ bool CreateEmptyFile(const std::string& path) {
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         errno = EISDIR;
+        return false;
+    }
+    // The open succeeds for a privileged user even where no one may write;
+    // such a file keeps its content.
+    if (!HasWriteBit(st.st_mode)) {
+        close(fd);
+        errno = EACCES;
         return false;
     }
     const bool ok = ftruncate(fd, 0) == 0;

@@ -26,8 +26,18 @@ struct FileTime {
 // The file's last modification time; nothing when it cannot be read.
 std::optional<FileTime> FileModifiedTime(const std::string& path);
 
+// True when path names an existing file (symbolic links followed) that may
+// not be opened for writing: the running user lacks write permission to it,
+// or the file has no write bit for anyone, as a file that its owner made
+// read-only (mode 0444) has. The second rule holds also for a privileged user
+// whom the system would let write such a file. False when nothing exists
+// under path.
+bool IsWriteProtected(const std::string& path);
+
 // Creates path or empties an existing file, and closes it. False (with
-// errno set) when that fails; a folder or other non-regular file is refused.
+// errno set) when that fails; a folder or other non-regular file is refused,
+// and so is a write-protected file (IsWriteProtected, errno EACCES), which
+// keeps its content.
 bool CreateEmptyFile(const std::string& path);
 
 // Removes a file; false when there was none or it could not be removed.

@@ -219,6 +219,30 @@ TEST_F(SennoxTest, AnOutputThatCannotBeCreated) {
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"out.dat", "set.ini"}));
 }
 
+// An earlier output that its owner made read-only (or a link to one) could
+// not be opened for writing: the converter refuses it and it keeps its
+// content, also when the set names a firmware to merge.
+TEST_F(SennoxTest, AReadOnlyOutputIsRefusedAndKept) {
+    test_support::WriteFile(dir_ / "fw.bin", "FIRMWARE");
+    test_support::WriteFile(dir_ / "set.ini", kExample);
+    test_support::WriteFile(dir_ / "merge.ini", kExample + "Firmware=fw.bin\n");
+    test_support::WriteFile(dir_ / "out.dat", "earlier output");
+    ASSERT_EQ(chmod((dir_ / "out.dat").c_str(), 0444), 0);
+    fs::create_symlink("out.dat", dir_ / "link.dat");
+    const std::vector<std::string> before = Entries(dir_);
+    for (const char* set : {"set", "merge"}) {
+        for (const char* output : {"out.dat", "link.dat"}) {
+            SCOPED_TRACE(std::string(set) + " to " + output);
+            const SennoxRun r = Sennox({set, output});
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.out, "Cannot create output file!\n");
+            EXPECT_EQ(test_support::ReadFile(dir_ / "out.dat"), "earlier output");
+            EXPECT_TRUE(fs::is_symlink(dir_ / "link.dat"));
+            EXPECT_EQ(Entries(dir_), before);
+        }
+    }
+}
+
 TEST_F(SennoxTest, ADataFileThatCannotBeWrittenLeavesNoOutput) {
     test_support::WriteFile(dir_ / "set.ini", kExample);
     // A file-size limit of 512 bytes lets the output be created but not the

@@ -34,7 +34,8 @@ protected:
         Put("data.dat", test_support::Bytes(MakeData(
                             {.pages = {0xFC0, 0xFC1}, .FValue = 1, .FMask = 1, .seed = 77})));
         Put("more.dat", test_support::Bytes(MakeData({.pages = {0xC00}, .fill = 9})));
-        Put("refused.dat", test_support::Bytes(MakeData({.pages = {0xC01}, .FValue = 0, .FMask = 1})));
+        Put("refused.dat",
+            test_support::Bytes(MakeData({.pages = {0xC01}, .FValue = 0, .FMask = 1})));
         Put("-dash.dat", test_support::Bytes(MakeData({.pages = {0xD00}})));
         Put("bad.bin", "not a bootloader file");
         TBootloaderFiles two;
@@ -42,6 +43,10 @@ protected:
         two.push_back(MakeData({.pages = {0xE00}}));
         ASSERT_TRUE(two.Save(dir_ / "arch.bin"));
         Put("existing.bin", "old output");
+        // An earlier output that its owner made read-only, and a link to it.
+        Put("read-only.bin", "protected output");
+        ASSERT_EQ(chmod((dir_ / "read-only.bin").c_str(), 0444), 0);
+        fs::create_symlink("read-only.bin", dir_ / "link-to-read-only.bin");
     }
 
     void Put(const std::string& name, const std::string& bytes) {
@@ -118,6 +123,13 @@ TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
             EXPECT_EQ(LoadAll(out).size(), count);
         };
     };
+    const Check readOnlyKept = [this] {
+        struct stat st {};
+        ASSERT_EQ(lstat((dir_ / "link-to-read-only.bin").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(stat((dir_ / "read-only.bin").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+    };
     const struct {
         std::vector<std::string> args;
         int code;
@@ -168,6 +180,10 @@ TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
         {{"--merge", "fw.bin", "data.dat", "no-folder/out.bin"}, 5, false, nothing},
         {{"-add", "fw.bin", "data.dat", "no-folder/all.bin"}, 5, false, nothing},
         {{"--merge", "fw.bin", "data.dat", "."}, 5, false, nothing},
+        // A file that could not be opened for writing is not replaced.
+        {{"--merge", "fw.bin", "data.dat", "read-only.bin"}, 5, false, readOnlyKept},
+        {{"-add", "fw.bin", "data.dat", "read-only.bin"}, 5, false, readOnlyKept},
+        {{"--merge", "fw.bin", "data.dat", "link-to-read-only.bin"}, 5, false, readOnlyKept},
         // No batch mode: the wizard's face (not built yet) ends with 1.
         {{}, 1, false, nothing},
         {{"-q", "-x", "ttyS0"}, 1, false, nothing},

@@ -110,6 +110,39 @@ TEST_F(AtomicFileTest, RefusesWhatItCannotReplace) {
     EXPECT_EQ(EntryCount(), 1u);
 }
 
+// A file that could not be opened for writing is not replaced either, also
+// through a link and whoever runs the program; the save fails and leaves no
+// temporary file.
+TEST_F(AtomicFileTest, AWriteProtectedTargetIsKept) {
+    fs::create_directory(dir_ / "real");
+    const fs::path file = dir_ / "real" / "locked.bin";
+    test_support::WriteFile(file, "old");
+    fs::create_symlink("real/locked.bin", dir_ / "link.bin");
+    const struct {
+        mode_t mode;
+        bool replaced;
+    } cases[] = {{0444, false}, {0400, false}, {0000, false}, {0644, true}, {0600, true}};
+    for (const auto& c : cases) {
+        for (const fs::path& target : {file, dir_ / "link.bin"}) {
+            SCOPED_TRACE(testing::Message() << std::oct << c.mode << " " << target);
+            test_support::WriteFile(file, "old");
+            ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+            EXPECT_EQ(platform::WriteFileAtomically(target, "new", 3), c.replaced);
+            EXPECT_EQ(platform::WriteFileAtomically(
+                          target, [](std::ostream& out) { return !!(out << "new"); }),
+                      c.replaced);
+            EXPECT_EQ(test_support::ReadFile(file), c.replaced ? "new" : "old");
+            struct stat st {};
+            ASSERT_EQ(stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << "the mode stays";
+            EXPECT_TRUE(fs::is_symlink(dir_ / "link.bin"));
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 1)
+                << "no temporary file is left";
+            ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+        }
+    }
+}
+
 TEST_F(AtomicFileTest, FailedFlushReportsFalseAndKeepsTheTarget) {
     // /dev/full is no regular file, so the failure is simulated by a write
     // after the stream was closed behind the object's back.

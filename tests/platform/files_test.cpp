@@ -2,10 +2,13 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +61,75 @@ TEST_F(FilesTest, CreateEmptyFileEmptiesOrCreatesButRefusesAFolder) {
     EXPECT_TRUE(fs::exists(dir_ / "new"));
     EXPECT_FALSE(platform::CreateEmptyFile(dir_.string()));
     EXPECT_FALSE(platform::CreateEmptyFile((dir_ / "no" / "x").string()));
+}
+
+// A file that no one may write is protected whoever runs the program (a
+// privileged user included); a link is judged by the file it links to.
+TEST_F(FilesTest, WriteProtectionFollowsTheWriteBits) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool isProtected;
+    } cases[] = {
+        {"rw-r--r--", 0644, false}, {"-w-------", 0200, false}, {"r--r--r--", 0444, true},
+        {"r--------", 0400, true},  {"---------", 0000, true},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir_ / c.name;
+        test_support::WriteFile(file, "x");
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        EXPECT_EQ(platform::IsWriteProtected(file.string()), c.isProtected) << c.name;
+        const fs::path link = dir_ / (std::string("link to ") + c.name);
+        fs::create_symlink(c.name, link);
+        EXPECT_EQ(platform::IsWriteProtected(link.string()), c.isProtected) << "link to " << c.name;
+    }
+    fs::create_symlink("missing", dir_ / "dangling");
+    EXPECT_FALSE(platform::IsWriteProtected((dir_ / "dangling").string()));
+    EXPECT_FALSE(platform::IsWriteProtected((dir_ / "missing").string()));
+    EXPECT_FALSE(platform::IsWriteProtected(""));
+}
+
+// The running user's own permission counts too: a file that only its owner
+// may write is protected from every other user.
+TEST_F(FilesTest, AFileOnlyItsOwnerMayWriteIsProtectedFromOthers) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs a privileged test run";
+    }
+    const fs::path file = dir_ / "a.txt";
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    EXPECT_FALSE(platform::IsWriteProtected(file.string()));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct stat st {};
+        if (setegid(65534) != 0 || seteuid(65534) != 0) {
+            _exit(2);
+        }
+        if (stat(file.c_str(), &st) != 0) {
+            _exit(3);
+        }
+        _exit(platform::IsWriteProtected(file.string()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+        GTEST_SKIP() << "the test folder lies where another user cannot reach it";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "2: could not act as another user";
+}
+
+TEST_F(FilesTest, CreateEmptyFileKeepsAWriteProtectedFile) {
+    const fs::path a = dir_ / "a.txt";
+    fs::create_symlink("a.txt", dir_ / "link");
+    ASSERT_EQ(chmod(a.c_str(), 0444), 0);
+    for (const fs::path& path : {a, dir_ / "link"}) {
+        errno = 0;
+        EXPECT_FALSE(platform::CreateEmptyFile(path.string())) << path;
+        EXPECT_EQ(errno, EACCES) << path;
+        EXPECT_EQ(test_support::ReadFile(a), "content") << path;
+    }
 }
 
 } // namespace
