@@ -98,6 +98,36 @@ std::string ProgramFolder(const char* argv0) {
     return FolderPart(ProgramPath(argv0));
 }
 
+std::vector<std::string> ProgramFolders(const char* argv0) {
+    const std::string path = ProgramPath(argv0);
+    std::vector<std::string> folders{FolderPart(path)};
+    char* real = realpath(path.c_str(), nullptr);
+    if (real != nullptr) {
+        std::string realFolder = FolderPart(real);
+        free(real);
+        // Compare the folders themselves, not their spellings.
+        struct stat a {
+        }, b{};
+        const bool same = stat(folders[0].c_str(), &a) == 0 && stat(realFolder.c_str(), &b) == 0 &&
+                          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        if (!same && !realFolder.empty()) {
+            folders.push_back(realFolder);
+        }
+    }
+    return folders;
+}
+
+std::string FileBesideProgram(const char* argv0, const std::string& name) {
+    const std::vector<std::string> folders = ProgramFolders(argv0);
+    for (const std::string& folder : folders) {
+        struct stat st {};
+        if (lstat((folder + name).c_str(), &st) == 0) {
+            return folder + name;
+        }
+    }
+    return folders.front() + name;
+}
+
 std::string TempFolder() {
     const char* dir = std::getenv("TMPDIR");
     std::string folder = (dir != nullptr && *dir != '\0') ? dir : "/tmp";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,17 @@ std::string ProgramPath(const char* argv0);
 
 // The folder of ProgramPath, with a trailing "/".
 std::string ProgramFolder(const char* argv0);
+
+// The folders in which the program finds the files that stand beside it
+// (its configuration, the converter, the loader copy), each with a trailing
+// "/": the folder of ProgramPath(argv0) and, when the program was started
+// through a symbolic link (a package's link in /usr/bin), the folder of its
+// real path after it. Folders that are the same appear once.
+std::vector<std::string> ProgramFolders(const char* argv0);
+
+// The path of name beside the program: in the first of ProgramFolders where
+// such an entry exists, else in the first folder.
+std::string FileBesideProgram(const char* argv0, const std::string& name);
 
 // $TMPDIR when it is set and not empty, else "/tmp"; without a trailing "/".
 std::string TempFolder();
