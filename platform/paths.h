@@ -2,6 +2,7 @@
 // helpers. "/" is the separator; a path is absolute when it begins with "/".
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -15,6 +16,14 @@ std::string CurrentFolder();
 // folder when not found there. The program's own name is kept (a copy named
 // "torvik.bin" stays "torvik.bin"); "." and ".." parts are folded.
 std::string ProgramPath(const char* argv0);
+
+// True when path names a regular file that this process may execute.
+bool IsExecutableFile(const std::string& path);
+
+// The first executable regular file called name in the folders of $PATH (an
+// empty entry is the current folder), as an absolute path. A name holding a
+// "/" is not searched. Nothing is added to the name.
+std::optional<std::string> FindExecutableOnPath(const std::string& name);
 
 // The folder of ProgramPath, with a trailing "/".
 std::string ProgramFolder(const char* argv0);
