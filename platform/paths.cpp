@@ -111,9 +111,9 @@ std::string TempFolder() {
     return folder;
 }
 
-std::string CreateTempFile(const std::string& prefix) {
-    std::string path = JoinPath(TempFolder(), prefix + "XXXXXX");
-    const int fd = mkostemp(path.data(), O_CLOEXEC);
+std::string CreateTempFile(const std::string& prefix, const std::string& suffix) {
+    std::string path = JoinPath(TempFolder(), prefix + "XXXXXX" + suffix);
+    const int fd = mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
         return {};
     }

@@ -31,9 +31,10 @@ std::string ProgramFolder(const char* argv0);
 // $TMPDIR when it is set and not empty, else "/tmp"; without a trailing "/".
 std::string TempFolder();
 
-// Creates a new empty file "<folder>/<prefix>XXXXXX" in TempFolder() and
-// returns its path; empty when that failed.
-std::string CreateTempFile(const std::string& prefix);
+// Creates a new empty file "<folder>/<prefix>XXXXXX<suffix>" in TempFolder()
+// (the X replaced by letters and digits that make a new name) and returns its
+// path; empty when that failed.
+std::string CreateTempFile(const std::string& prefix, const std::string& suffix = "");
 
 // path joined to a relative name with one "/"; an absolute name stays alone.
 std::string JoinPath(const std::string& folder, const std::string& name);
