@@ -63,33 +63,37 @@ std::string AbsolutePath(const std::string& path) {
     return out.empty() ? "/" : out;
 }
 
-namespace {
-
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-} // namespace
+std::optional<std::string> FindExecutableOnPath(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    const char* pathVar = std::getenv("PATH");
+    const std::string search = pathVar != nullptr ? pathVar : "";
+    std::size_t i = 0;
+    while (i <= search.size()) {
+        std::size_t j = search.find(':', i);
+        if (j == std::string::npos) {
+            j = search.size();
+        }
+        const std::string dir = search.substr(i, j - i);
+        const std::string candidate = JoinPath(dir.empty() ? "." : dir, name);
+        if (IsExecutableFile(candidate)) {
+            return AbsolutePath(candidate);
+        }
+        i = j + 1;
+    }
+    return std::nullopt;
+}
 
 std::string ProgramPath(const char* argv0) {
     const std::string name = argv0 != nullptr ? argv0 : "";
-    if (name.find('/') == std::string::npos && !name.empty()) {
-        const char* pathVar = std::getenv("PATH");
-        const std::string search = pathVar != nullptr ? pathVar : "";
-        std::size_t i = 0;
-        while (i <= search.size()) {
-            std::size_t j = search.find(':', i);
-            if (j == std::string::npos) {
-                j = search.size();
-            }
-            const std::string dir = search.substr(i, j - i);
-            const std::string candidate = JoinPath(dir.empty() ? "." : dir, name);
-            if (IsExecutableFile(candidate)) {
-                return AbsolutePath(candidate);
-            }
-            i = j + 1;
-        }
+    if (auto found = FindExecutableOnPath(name)) {
+        return *found;
     }
     return AbsolutePath(name);
 }
@@ -137,9 +141,9 @@ std::string TempFolder() {
     return folder;
 }
 
-std::string CreateTempFile(const std::string& prefix) {
-    std::string path = JoinPath(TempFolder(), prefix + "XXXXXX");
-    const int fd = mkostemp(path.data(), O_CLOEXEC);
+std::string CreateTempFile(const std::string& prefix, const std::string& suffix) {
+    std::string path = JoinPath(TempFolder(), prefix + "XXXXXX" + suffix);
+    const int fd = mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
         return {};
     }

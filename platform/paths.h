@@ -2,6 +2,7 @@
 // helpers. "/" is the separator; a path is absolute when it begins with "/".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ std::string CurrentFolder();
 // folder when not found there. The program's own name is kept (a copy named
 // "torvik.bin" stays "torvik.bin"); "." and ".." parts are folded.
 std::string ProgramPath(const char* argv0);
+
+// True when path names a regular file that this process may execute.
+bool IsExecutableFile(const std::string& path);
+
+// The first executable regular file called name in the folders of $PATH (an
+// empty entry is the current folder), as an absolute path. A name holding a
+// "/" is not searched. Nothing is added to the name.
+std::optional<std::string> FindExecutableOnPath(const std::string& name);
 
 // The folder of ProgramPath, with a trailing "/".
 std::string ProgramFolder(const char* argv0);
@@ -34,9 +43,10 @@ std::string FileBesideProgram(const char* argv0, const std::string& name);
 // $TMPDIR when it is set and not empty, else "/tmp"; without a trailing "/".
 std::string TempFolder();
 
-// Creates a new empty file "<folder>/<prefix>XXXXXX" in TempFolder() and
-// returns its path; empty when that failed.
-std::string CreateTempFile(const std::string& prefix);
+// Creates a new empty file "<folder>/<prefix>XXXXXX<suffix>" in TempFolder()
+// (the X replaced by letters and digits that make a new name) and returns its
+// path; empty when that failed.
+std::string CreateTempFile(const std::string& prefix, const std::string& suffix = "");
 
 // path joined to a relative name with one "/"; an absolute name stays alone.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -69,6 +69,13 @@ TEST_F(PathsTest, TempFolderFollowsTmpdir) {
     EXPECT_EQ(fs::path(made).filename().string().substr(0, 3), "TVK");
     EXPECT_TRUE(fs::is_regular_file(made));
     EXPECT_EQ(fs::file_size(made), 0u);
+    // A name with an extension, so that a program that adds one to a bare
+    // name writes into this very file.
+    const std::string withSuffix = platform::CreateTempFile("TVK", ".tmp");
+    ASSERT_FALSE(withSuffix.empty());
+    EXPECT_EQ(fs::path(withSuffix).extension(), ".tmp");
+    EXPECT_EQ(fs::path(withSuffix).filename().string().substr(0, 3), "TVK");
+    EXPECT_NE(withSuffix, platform::CreateTempFile("TVK", ".tmp"));
 }
 
 TEST(Paths, FileNameHelpers) {
