@@ -54,8 +54,8 @@ TEST(WizardTexts, TheBoxAndTheFileAreShownAsThePageSaysThem) {
 TEST(WizardTexts, TheDataSetIsItsTitleWithItsTimeWhenItHasOne) {
     EXPECT_EQ(DataSetText(test_support::MakeData({.title = "Road bike", .timeStamp = 0})),
               "Road bike");
-    // 2012-05-04 13:22:01 is 389366521 seconds after 2000-01-01.
-    EXPECT_EQ(DataSetText(test_support::MakeData({.title = "Road bike", .timeStamp = 389366521})),
+    // 2012-05-04 13:22:01 is 389452921 seconds after 2000-01-01.
+    EXPECT_EQ(DataSetText(test_support::MakeData({.title = "Road bike", .timeStamp = 389452921})),
               "Road bike (2012-05-04 13:22:01)");
     EXPECT_EQ(DataSetText(test_support::MakeFirmware()), "");
 }
