@@ -3,6 +3,7 @@
 #include "library/random_fill.h"
 #include "library/scrambling.h"
 #include "platform/atomic_file.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -229,6 +230,11 @@ bool TBootloaderFile::Read(std::istream& in) {
 }
 
 bool TBootloaderFile::Load(const std::string& path) {
+    // Only a regular file is read: opening a named pipe would wait for a
+    // writer, and a folder or a device is no bootloader file.
+    if (!platform::IsReadableFile(path)) {
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;

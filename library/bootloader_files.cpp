@@ -3,6 +3,7 @@
 #include "library/bootloader_header.h"
 #include "library/byte_order.h"
 #include "platform/atomic_file.h"
+#include "platform/files.h"
 
 #include <fstream>
 
@@ -94,6 +95,12 @@ bool TBootloaderFiles::Read(std::istream& in) {
 }
 
 bool TBootloaderFiles::Load(const std::string& path) {
+    // Only a regular file is read: opening a named pipe would wait for a
+    // writer, and a folder or a device is no bootloader file.
+    if (!platform::IsReadableFile(path)) {
+        clear();
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         clear();

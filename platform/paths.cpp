@@ -63,39 +63,73 @@ std::string AbsolutePath(const std::string& path) {
     return out.empty() ? "/" : out;
 }
 
-namespace {
-
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-} // namespace
+std::optional<std::string> FindExecutableOnPath(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    const char* pathVar = std::getenv("PATH");
+    const std::string search = pathVar != nullptr ? pathVar : "";
+    std::size_t i = 0;
+    while (i <= search.size()) {
+        std::size_t j = search.find(':', i);
+        if (j == std::string::npos) {
+            j = search.size();
+        }
+        const std::string dir = search.substr(i, j - i);
+        const std::string candidate = JoinPath(dir.empty() ? "." : dir, name);
+        if (IsExecutableFile(candidate)) {
+            return AbsolutePath(candidate);
+        }
+        i = j + 1;
+    }
+    return std::nullopt;
+}
 
 std::string ProgramPath(const char* argv0) {
     const std::string name = argv0 != nullptr ? argv0 : "";
-    if (name.find('/') == std::string::npos && !name.empty()) {
-        const char* pathVar = std::getenv("PATH");
-        const std::string search = pathVar != nullptr ? pathVar : "";
-        std::size_t i = 0;
-        while (i <= search.size()) {
-            std::size_t j = search.find(':', i);
-            if (j == std::string::npos) {
-                j = search.size();
-            }
-            const std::string dir = search.substr(i, j - i);
-            const std::string candidate = JoinPath(dir.empty() ? "." : dir, name);
-            if (IsExecutableFile(candidate)) {
-                return AbsolutePath(candidate);
-            }
-            i = j + 1;
-        }
+    if (auto found = FindExecutableOnPath(name)) {
+        return *found;
     }
     return AbsolutePath(name);
 }
 
 std::string ProgramFolder(const char* argv0) {
     return FolderPart(ProgramPath(argv0));
+}
+
+std::vector<std::string> ProgramFolders(const char* argv0) {
+    const std::string path = ProgramPath(argv0);
+    std::vector<std::string> folders{FolderPart(path)};
+    char* real = realpath(path.c_str(), nullptr);
+    if (real != nullptr) {
+        std::string realFolder = FolderPart(real);
+        free(real);
+        // Compare the folders themselves, not their spellings.
+        struct stat a {
+        }, b{};
+        const bool same = stat(folders[0].c_str(), &a) == 0 && stat(realFolder.c_str(), &b) == 0 &&
+                          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        if (!same && !realFolder.empty()) {
+            folders.push_back(realFolder);
+        }
+    }
+    return folders;
+}
+
+std::string FileBesideProgram(const char* argv0, const std::string& name) {
+    const std::vector<std::string> folders = ProgramFolders(argv0);
+    for (const std::string& folder : folders) {
+        struct stat st {};
+        if (lstat((folder + name).c_str(), &st) == 0) {
+            return folder + name;
+        }
+    }
+    return folders.front() + name;
 }
 
 std::string TempFolder() {
@@ -107,9 +141,9 @@ std::string TempFolder() {
     return folder;
 }
 
-std::string CreateTempFile(const std::string& prefix) {
-    std::string path = JoinPath(TempFolder(), prefix + "XXXXXX");
-    const int fd = mkostemp(path.data(), O_CLOEXEC);
+std::string CreateTempFile(const std::string& prefix, const std::string& suffix) {
+    std::string path = JoinPath(TempFolder(), prefix + "XXXXXX" + suffix);
+    const int fd = mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
         return {};
     }

@@ -2,7 +2,9 @@
 // helpers. "/" is the separator; a path is absolute when it begins with "/".
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,15 +18,35 @@ std::string CurrentFolder();
 // "torvik.bin" stays "torvik.bin"); "." and ".." parts are folded.
 std::string ProgramPath(const char* argv0);
 
+// True when path names a regular file that this process may execute.
+bool IsExecutableFile(const std::string& path);
+
+// The first executable regular file called name in the folders of $PATH (an
+// empty entry is the current folder), as an absolute path. A name holding a
+// "/" is not searched. Nothing is added to the name.
+std::optional<std::string> FindExecutableOnPath(const std::string& name);
+
 // The folder of ProgramPath, with a trailing "/".
 std::string ProgramFolder(const char* argv0);
+
+// The folders in which the program finds the files that stand beside it
+// (its configuration, the converter, the loader copy), each with a trailing
+// "/": the folder of ProgramPath(argv0) and, when the program was started
+// through a symbolic link (a package's link in /usr/bin), the folder of its
+// real path after it. Folders that are the same appear once.
+std::vector<std::string> ProgramFolders(const char* argv0);
+
+// The path of name beside the program: in the first of ProgramFolders where
+// such an entry exists, else in the first folder.
+std::string FileBesideProgram(const char* argv0, const std::string& name);
 
 // $TMPDIR when it is set and not empty, else "/tmp"; without a trailing "/".
 std::string TempFolder();
 
-// Creates a new empty file "<folder>/<prefix>XXXXXX" in TempFolder() and
-// returns its path; empty when that failed.
-std::string CreateTempFile(const std::string& prefix);
+// Creates a new empty file "<folder>/<prefix>XXXXXX<suffix>" in TempFolder()
+// (the X replaced by letters and digits that make a new name) and returns its
+// path; empty when that failed.
+std::string CreateTempFile(const std::string& prefix, const std::string& suffix = "");
 
 // path joined to a relative name with one "/"; an absolute name stays alone.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -187,6 +188,20 @@ TEST(Archive, SaveAndLoad) {
 
     test_support::WriteFile(dir / "old.bin", "old");
     EXPECT_FALSE(files.Save(dir / "missing-folder/all.bin"));
+}
+
+TEST(Archive, WhatIsNoRegularFileIsNotLoadedAndNeverWaitedOn) {
+    // A named pipe without a writer would hold an open for reading for ever.
+    test_support::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+    TBootloaderFiles files = Numbered(1);
+    TBootloaderFile file;
+    for (const std::string& path : {dir / "pipe", dir.Path(), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(files.Load(path));
+        EXPECT_TRUE(files.empty());
+        EXPECT_FALSE(file.Load(path));
+    }
 }
 
 } // namespace

@@ -56,6 +56,27 @@ TEST_F(PathsTest, ABareProgramNameIsFoundAlongPath) {
     EXPECT_EQ(platform::ProgramFolder("sennox"), fs::canonical(dir_ / "tools").string() + "/");
 }
 
+TEST_F(PathsTest, FilesBesideTheProgramAreFoundBesideItsRealPathToo) {
+    // A package links /usr/bin/torvik to /opt/zor/torvik.
+    const fs::path here = fs::canonical(dir_);
+    MakeExecutable(here / "opt" / "torvik");
+    fs::create_directories(here / "usr" / "bin");
+    fs::create_symlink(here / "opt" / "torvik", here / "usr" / "bin" / "torvik");
+    test_support::WriteFile(here / "opt" / "torvik.cfg", "");
+    test_support::WriteFile(here / "usr" / "bin" / "both.cfg", "");
+    test_support::WriteFile(here / "opt" / "both.cfg", "");
+    const std::string link = (here / "usr" / "bin" / "torvik").string();
+    const std::string bin = (here / "usr" / "bin").string() + "/";
+    const std::string opt = (here / "opt").string() + "/";
+
+    EXPECT_EQ(platform::ProgramFolders(link.c_str()), (std::vector<std::string>{bin, opt}));
+    EXPECT_EQ(platform::FileBesideProgram(link.c_str(), "torvik.cfg"), opt + "torvik.cfg");
+    EXPECT_EQ(platform::FileBesideProgram(link.c_str(), "both.cfg"), bin + "both.cfg");
+    EXPECT_EQ(platform::FileBesideProgram(link.c_str(), "none.cfg"), bin + "none.cfg");
+    // Started by its real path, the program has one folder.
+    EXPECT_EQ(platform::ProgramFolders((opt + "torvik").c_str()), (std::vector<std::string>{opt}));
+}
+
 TEST_F(PathsTest, TempFolderFollowsTmpdir) {
     unsetenv("TMPDIR");
     EXPECT_EQ(platform::TempFolder(), "/tmp");
@@ -69,6 +90,13 @@ TEST_F(PathsTest, TempFolderFollowsTmpdir) {
     EXPECT_EQ(fs::path(made).filename().string().substr(0, 3), "TVK");
     EXPECT_TRUE(fs::is_regular_file(made));
     EXPECT_EQ(fs::file_size(made), 0u);
+    // A name with an extension, so that a program that adds one to a bare
+    // name writes into this very file.
+    const std::string withSuffix = platform::CreateTempFile("TVK", ".tmp");
+    ASSERT_FALSE(withSuffix.empty());
+    EXPECT_EQ(fs::path(withSuffix).extension(), ".tmp");
+    EXPECT_EQ(fs::path(withSuffix).filename().string().substr(0, 3), "TVK");
+    EXPECT_NE(withSuffix, platform::CreateTempFile("TVK", ".tmp"));
 }
 
 TEST(Paths, FileNameHelpers) {

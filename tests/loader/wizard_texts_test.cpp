@@ -1,0 +1,86 @@
+#include "loader/wizard_texts.h"
+#include "tests/support/bootloader_fixtures.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WizardTexts, InstructionLinesFollowWhatTheUserMayChoose) {
+    struct Row {
+        bool port, file;
+        std::array<int, 3> ids;
+    } rows[] = {
+        {false, false, {1010, 1011, 1012}},
+        {true, false, {1013, 1014, 1015}},
+        {false, true, {1016, 1017, 1018}},
+        {true, true, {1019, 1020, 1021}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(InstructionLineIds(row.port, row.file), row.ids) << row.port << row.file;
+    }
+}
+
+TEST(WizardTexts, TheFirstStarOfTheParameterSetCaptionIsTheFilesName) {
+    EXPECT_EQ(ParameterSetCaption("Program *", "/home/u/sets/Bike.ini"), "Program Bike.ini");
+    EXPECT_EQ(ParameterSetCaption("* and *", "Bike.ini"), "Bike.ini and *");
+    EXPECT_EQ(ParameterSetCaption("Program", "/sets/Bike.ini"), "Program");
+    // A Windows-style path names its file after the last backslash only once
+    // turned; the caption shows the name part as this system sees it.
+    EXPECT_EQ(ParameterSetCaption("%s *", "/tmp/ZOR1a2b.tmp"), "%s ZOR1a2b.tmp");
+}
+
+TFirmwareInfo Firmware(const char* name, std::uint32_t v1, std::uint32_t v2, std::uint32_t v3,
+                       std::uint32_t b, std::uint32_t d) {
+    TFirmwareInfo f;
+    std::strncpy(f.name, name, sizeof f.name - 1);
+    f.V1 = v1;
+    f.V2 = v2;
+    f.V3 = v3;
+    f.B = b;
+    f.D = d;
+    return f;
+}
+
+TEST(WizardTexts, TheBoxAndTheFileAreShownAsThePageSaysThem) {
+    EXPECT_EQ(SerialNumberText(0xFFFFFFFFu), "-1");
+    EXPECT_EQ(SerialNumberText(123456), "123456");
+    EXPECT_EQ(DeviceFirmwareText(Firmware("ZOR", 2, 1, 0, 7, 1)), "ZOR V2.1.0.7");
+    EXPECT_EQ(DeviceFirmwareText(Firmware("ZOR", 2, 1, 0, 7, 0)), "");
+    EXPECT_EQ(FirmwareText(Firmware("ZOR", 2, 1, 0, 7, 0)), "ZOR V2.1.0.7");
+    EXPECT_EQ(FirmwareText(Firmware("Big", 0xFFFFFFFFu, 65535, 0, 1, 0)), "Big V-1.65535.0.1");
+}
+
+TEST(WizardTexts, TheDataSetIsItsTitleWithItsTimeWhenItHasOne) {
+    EXPECT_EQ(DataSetText(test_support::MakeData({.title = "Road bike", .timeStamp = 0})),
+              "Road bike");
+    // 2012-05-04 13:22:01 is 389452921 seconds after 2000-01-01.
+    EXPECT_EQ(DataSetText(test_support::MakeData({.title = "Road bike", .timeStamp = 389452921})),
+              "Road bike (2012-05-04 13:22:01)");
+    EXPECT_EQ(DataSetText(test_support::MakeFirmware()), "");
+}
+
+TEST(WizardTexts, TheBoxsErrorTextFillsTheFormatAndIsShortenedToFit) {
+    EXPECT_EQ(DeviceErrorText("Programming error (%s)!", "CRC"), "Programming error (CRC)!");
+    // Only the first "%s" is filled; other conversions stay as they are.
+    EXPECT_EQ(DeviceErrorText("%d %s %s %n", "x"), "%d x %s %n");
+    EXPECT_EQ(DeviceErrorText("No placeholder", "x"), "No placeholder");
+    const std::string longText(300, 'e');
+    const std::string made = DeviceErrorText("Programming error (%s)!", longText);
+    EXPECT_EQ(made.size(), kMaxStatusLength);
+    EXPECT_EQ(made.substr(made.size() - 2), ")!");
+    // A configured format longer than the limit is shown whole, without the
+    // box's text.
+    const std::string longFormat(250, 'f');
+    EXPECT_EQ(DeviceErrorText(longFormat + "%s", "x"), longFormat);
+}
+
+TEST(WizardTexts, TheBoxsErrorTextEndsAtItsFirstControlCharacter) {
+    EXPECT_EQ(DeviceErrorOf("EFlash write\r\n"), "Flash write");
+    EXPECT_EQ(DeviceErrorOf("E"), "");
+    EXPECT_EQ(DeviceErrorOf("R"), "");
+    EXPECT_EQ(DeviceErrorOf(""), "");
+    EXPECT_EQ(DeviceErrorOf(nullptr), "");
+}
+
+} // namespace
