@@ -141,4 +141,26 @@ std::string BaseName(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+std::string ChangeFileExt(const std::string& path, const std::string& ext) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return path + ext;
+    }
+    return path.substr(0, dot) + ext;
+}
+
+std::string RealPath(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
 } // namespace platform
