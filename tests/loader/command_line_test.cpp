@@ -7,6 +7,7 @@
 #include "loader/command_line.h"
 #include "loader/loader_config.h"
 #include "loader/loader_defaults.h"
+#include "loader/start_settings.h"
 #include "tests/loader/settings_dump.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/file_contents.h"
@@ -429,20 +430,40 @@ TEST_F(CommandLineTest, TheProgramEntryKeepsItsPlace) {
     EXPECT_EQ(Dump(none), before);
 }
 
-TEST_F(CommandLineTest, SfxcmdFromTheEnvironment) {
+TEST_F(CommandLineTest, EachSourceOverTheOneBefore) {
     const char* old = std::getenv("sfxcmd");
     const bool had = old != nullptr;
     const std::string oldValue = had ? old : "";
-    setenv("sfxcmd", "pkg -x COM4", 1);
-    TLoaderSettings s = BeforeCommandLine("");
-    CollectProcessArguments(s, {program_, "-x", "COM1"}, program_);
-    EXPECT_EQ(s.FPort, "COM4");
-    unsetenv("sfxcmd");
-    TLoaderSettings t = BeforeCommandLine("");
-    CollectProcessArguments(t, {program_, "-x", "COM1"}, program_);
-    EXPECT_EQ(t.FPort, "COM1");
+    test_support::WriteFile(root_ / "prog" / "torvik.cfg", kHead + "Port=COM1\nDelay=5\n");
+    test_support::WriteFile(root_ / "prog" / "torvik.ini", kHead + "Port=COM2\n");
+    struct Case {
+        Args argv;
+        const char* sfxcmd; // null: not set
+        std::string port;
+    } cases[] = {
+        {{program_}, nullptr, "COM2"},          {{program_, "-x", "COM3"}, nullptr, "COM3"},
+        {{program_, "-x", "COM3"}, "", "COM3"}, {{program_, "-x", "COM3"}, "pkg -x COM4", "COM4"},
+        {{program_}, "pkg\tCOM5", "COM5"},
+    };
+    for (const Case& c : cases) {
+        if (c.sfxcmd != nullptr) {
+            setenv("sfxcmd", c.sfxcmd, 1);
+        } else {
+            unsetenv("sfxcmd");
+        }
+        TLoaderSettings s;
+        s.FItem = "kept";
+        s.FCaption = "replaced";
+        ReadStartSettings(s, c.argv, program_);
+        EXPECT_EQ(s.FPort, c.port) << (c.sfxcmd != nullptr ? c.sfxcmd : "(no sfxcmd)");
+        EXPECT_EQ(s.FDelay, 5);
+        EXPECT_EQ(s.FItem, "kept");
+        EXPECT_EQ(s.FCaption, "Firmware Update");
+    }
     if (had) {
         setenv("sfxcmd", oldValue.c_str(), 1);
+    } else {
+        unsetenv("sfxcmd");
     }
 }
 
