@@ -8,8 +8,14 @@
 
 namespace platform {
 
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IsReadableFile(const std::string& path) {
-    if (path.empty()) {
+    // Opening a serial device would raise its modem lines: look first.
+    if (!IsRegularFile(path)) {
         return false;
     }
     // O_NONBLOCK keeps a named pipe from blocking the open.

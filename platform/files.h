@@ -9,8 +9,12 @@
 namespace platform {
 
 // True when path names a regular file that opens for reading (it is closed
-// again at once). Folders, devices and pipes are not readable files.
+// again at once). Folders, devices and pipes are not readable files; they
+// are never opened, so a device is not woken and a pipe does not block.
 bool IsReadableFile(const std::string& path);
+
+// True when path names a regular file (links followed). Nothing is opened.
+bool IsRegularFile(const std::string& path);
 
 // True when both paths name the same existing file (same device and inode),
 // whatever the spelling or links.

@@ -105,10 +105,9 @@ std::string ProgramFolder(const char* argv0) {
 std::vector<std::string> ProgramFolders(const char* argv0) {
     const std::string path = ProgramPath(argv0);
     std::vector<std::string> folders{FolderPart(path)};
-    char* real = realpath(path.c_str(), nullptr);
-    if (real != nullptr) {
-        std::string realFolder = FolderPart(real);
-        free(real);
+    const std::string real = RealPath(path);
+    if (!real.empty()) {
+        const std::string realFolder = FolderPart(real);
         // Compare the folders themselves, not their spellings.
         struct stat a {
         }, b{};
@@ -173,6 +172,28 @@ std::string BaseName(const std::string& path) {
     const std::string name = FileNamePart(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return path + ext;
+    }
+    return path.substr(0, dot) + ext;
+}
+
+std::string RealPath(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    std::string result(real);
+    std::free(real);
+    return result;
 }
 
 } // namespace platform

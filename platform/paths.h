@@ -70,4 +70,14 @@ std::string FolderPart(const std::string& path);
 // name does not count.
 std::string BaseName(const std::string& path);
 
+// path with the extension of its file-name part (from its last ".")
+// replaced by ext, or ext appended when the name has none; a dot in a folder
+// name does not count ("/opt/zor-1.2/torvik.bin" with ".cfg" gives
+// "/opt/zor-1.2/torvik.cfg", "/opt/zor-1.2/torvik" gives ".../torvik.cfg").
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
+// The absolute path with every symbolic link resolved; empty when path does
+// not exist or cannot be resolved.
+std::string RealPath(const std::string& path);
+
 } // namespace platform

@@ -30,6 +30,19 @@ TEST_F(FilesTest, OnlyRegularFilesAreReadable) {
     EXPECT_FALSE(platform::IsReadableFile((dir_ / "fifo").string())); // and does not block
 }
 
+TEST_F(FilesTest, RegularFilesAreToldWithoutOpeningAnything) {
+    fs::create_symlink(dir_ / "a.txt", dir_ / "link");
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    EXPECT_TRUE(platform::IsRegularFile((dir_ / "a.txt").string()));
+    EXPECT_TRUE(platform::IsRegularFile((dir_ / "link").string()));
+    EXPECT_FALSE(platform::IsRegularFile(dir_.string()));
+    EXPECT_FALSE(platform::IsRegularFile((dir_ / "fifo").string()));
+    EXPECT_FALSE(platform::IsRegularFile("/dev/null"));
+    EXPECT_FALSE(platform::IsReadableFile("/dev/null"));
+    EXPECT_FALSE(platform::IsRegularFile((dir_ / "missing").string()));
+    EXPECT_FALSE(platform::IsRegularFile(""));
+}
+
 TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {
     const fs::path a = dir_ / "a.txt";
     fs::create_symlink(a, dir_ / "link");

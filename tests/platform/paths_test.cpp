@@ -123,4 +123,31 @@ TEST(Paths, FileNameHelpers) {
     EXPECT_EQ(platform::AbsolutePath("/.."), "/");
 }
 
+TEST(Paths, ChangeFileExtTouchesTheFileNameOnly) {
+    struct Case {
+        std::string path, ext, expected;
+    } cases[] = {
+        {"/opt/zor-1.2/torvik.bin", ".cfg", "/opt/zor-1.2/torvik.cfg"},
+        {"/opt/zor-1.2/torvik", ".ini", "/opt/zor-1.2/torvik.ini"},
+        {"/opt/zor.d/torvik.tar.gz", ".cfg", "/opt/zor.d/torvik.tar.cfg"},
+        {"torvik.bin", ".cfg", "torvik.cfg"},
+        {"/opt/zor.d/", ".cfg", "/opt/zor.d/.cfg"},
+        {"", ".cfg", ".cfg"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::ChangeFileExt(c.path, c.ext), c.expected) << c.path;
+    }
+}
+
+TEST_F(PathsTest, RealPathFollowsLinks) {
+    MakeExecutable(dir_ / "real" / "torvik");
+    fs::create_directory(dir_ / "bin");
+    fs::create_symlink(dir_ / "real" / "torvik", dir_ / "bin" / "torvik");
+    const std::string real = fs::canonical(dir_ / "real" / "torvik").string();
+    EXPECT_EQ(platform::RealPath((dir_ / "bin" / "torvik").string()), real);
+    EXPECT_EQ(platform::RealPath("bin/../real/torvik"), real);
+    EXPECT_EQ(platform::RealPath((dir_ / "missing").string()), "");
+    EXPECT_EQ(platform::RealPath(""), "");
+}
+
 } // namespace
