@@ -34,7 +34,8 @@ protected:
         Put("data.dat", test_support::Bytes(MakeData(
                             {.pages = {0xFC0, 0xFC1}, .FValue = 1, .FMask = 1, .seed = 77})));
         Put("more.dat", test_support::Bytes(MakeData({.pages = {0xC00}, .fill = 9})));
-        Put("refused.dat", test_support::Bytes(MakeData({.pages = {0xC01}, .FValue = 0, .FMask = 1})));
+        Put("refused.dat",
+            test_support::Bytes(MakeData({.pages = {0xC01}, .FValue = 0, .FMask = 1})));
         Put("-dash.dat", test_support::Bytes(MakeData({.pages = {0xD00}})));
         Put("bad.bin", "not a bootloader file");
         TBootloaderFiles two;
