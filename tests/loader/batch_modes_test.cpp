@@ -169,7 +169,7 @@ TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
         {{"--merge", "fw.bin", "data.dat", "no-folder/out.bin"}, 5, false, nothing},
         {{"-add", "fw.bin", "data.dat", "no-folder/all.bin"}, 5, false, nothing},
         {{"--merge", "fw.bin", "data.dat", "."}, 5, false, nothing},
-        // No batch mode: the wizard's face (not built yet) ends with 1.
+        // No batch mode: the wizard, which without a display ends with 1.
         {{}, 1, false, nothing},
         {{"-q", "-x", "ttyS0"}, 1, false, nothing},
         {{"-Merge", "fw.bin", "data.dat", "out.bin"}, 1, false, nothing},
