@@ -2,11 +2,16 @@
 
 #include "loader/batch_modes.h"
 #include "loader/loader_exit_code.h"
+#include "loader/wizard_run.h"
+#include "platform/child_signal.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 int TorvikMain(int argc, char** argv) {
+    // Inherited as ignored, SIGCHLD would lose the converter's exit code.
+    platform::RestoreDefaultChildSignal();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
@@ -15,7 +20,11 @@ int TorvikMain(int argc, char** argv) {
     if (LoaderExitCode != 1) {
         return LoaderExitCode; // a batch mode ran: no window
     }
-    // The wizard window is not built yet: without a batch mode the program
-    // ends as a wizard that programmed nothing would.
-    return LoaderExitCode;
+    if (!DisplayAvailable()) {
+        std::fputs("torvik: the wizard window needs a display (DISPLAY or WAYLAND_DISPLAY is not "
+                   "set); without one only the batch modes -add and -merge run\n",
+                   stderr);
+        return LoaderExitCode;
+    }
+    return RunWizard(argc, argv);
 }

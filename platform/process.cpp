@@ -249,10 +249,6 @@ bool Process::Wait(int timeoutMs) {
     return true;
 }
 
-void RestoreDefaultChildSignal() {
-    signal(SIGCHLD, SIG_DFL);
-}
-
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
     Process p;

@@ -99,11 +99,6 @@ private:
     ProcessResult result_;
 };
 
-// Gives SIGCHLD its default handling. A program started with the signal
-// ignored would otherwise never learn how its children ended (the system
-// reaps them at once). Call it at start-up, before any thread exists.
-void RestoreDefaultChildSignal();
-
 // Starts the program, waits without limit and returns how it ended.
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});

@@ -184,7 +184,7 @@ TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
         {{"--merge", "fw.bin", "data.dat", "read-only.bin"}, 5, false, readOnlyKept},
         {{"-add", "fw.bin", "data.dat", "read-only.bin"}, 5, false, readOnlyKept},
         {{"--merge", "fw.bin", "data.dat", "link-to-read-only.bin"}, 5, false, readOnlyKept},
-        // No batch mode: the wizard's face (not built yet) ends with 1.
+        // No batch mode: the wizard, which without a display ends with 1.
         {{}, 1, false, nothing},
         {{"-q", "-x", "ttyS0"}, 1, false, nothing},
         {{"-Merge", "fw.bin", "data.dat", "out.bin"}, 1, false, nothing},

@@ -1,6 +1,6 @@
 #include "library/byte_order.h"
 #include "loader/process_runner.h"
-#include "platform/process.h"
+#include "platform/child_signal.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,0 +1,349 @@
+#include "loader/main_form.h"
+
+#include "library/force_foreground.h"
+#include "loader/wizard_fonts.h"
+#include "platform/app_title.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "platform/registry.h"
+#include "platform/string_table.h"
+#include "platform/text.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QShowEvent>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr int kStringClose = 1040;
+constexpr int kStringCancel = 1041;
+constexpr int kStringAbortedRun = 1042;
+
+// The colour of the system's role (Base: a window's input field, Button: a
+// button's face) as the field of an input control. A drop-down list box
+// draws its face with the button role, so it gets the colour there too.
+void ColourInput(QWidget& control, QPalette::ColorRole systemRole, bool buttonFaceToo) {
+    const QColor colour = QGuiApplication::palette().color(QPalette::Active, systemRole);
+    QPalette palette = control.palette();
+    palette.setColor(QPalette::Base, colour);
+    if (buttonFaceToo) {
+        palette.setColor(QPalette::Button, colour);
+    }
+    control.setPalette(palette);
+}
+
+QPalette::ColorRole InputRole(bool selectable) {
+    return selectable ? QPalette::Base : QPalette::Button;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
+    setupUi(this);
+    // A fixed-size dialog-like window: title, system menu, minimise and
+    // close; no maximise, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(502, 357);
+    ApplyWizardFonts(*this);
+
+    OpenDialog.mode = platform::FileDialogMode::Open;
+    OpenDialog.defaultExtension = "bin";
+    OpenDialog.fileName = "*.bin";
+    OpenDialog.filter = "Firmware and Data Files|*.bin;*.dat;*.fw|All Files (*.*)|*.*";
+    OpenDialog.fileMustExist = true;
+
+    OpenCfgDialog.mode = platform::FileDialogMode::Open;
+    OpenCfgDialog.defaultExtension = "ini";
+    OpenCfgDialog.fileName = "*.ini";
+    OpenCfgDialog.filter = "Configuration Files (*.ini)|*.ini|All Files (*.*)|*.*";
+
+    Timer.setInterval(100);
+    connect(&Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+    connect(FileNameButton, &QPushButton::clicked, this, &TMainForm::FileNameButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TMainForm::CancelButtonClick);
+    connect(NextButton, &QPushButton::clicked, this, &TMainForm::NextButtonClick);
+    connect(PrevButton, &QPushButton::clicked, this, &TMainForm::PrevButtonClick);
+    ShowPage(QStringLiteral("Start"));
+}
+
+// FLink's destructor stops a worker that still runs and closes the port;
+// nothing is sent to the device here (FormClose has finished the connection).
+TMainForm::~TMainForm() = default;
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!FShown && !event->spontaneous()) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (FClosed) {
+        // Closed before (a run that ends after the window was closed may ask
+        // again): the connection is finished and the position stored.
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FClosed = true;
+    FormClose();
+    event->accept();
+    emit WindowClosed();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    // Escape presses the cancel button, Enter the default button, as a
+    // dialog's buttons do. A focused push button takes Enter itself.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (event->modifiers() == Qt::NoModifier && CancelButton->isEnabled()) {
+            CancelButton->click();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (NextButton->isEnabled()) {
+            NextButton->click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMainForm::NextButtonClick() {
+    switch (FState) {
+    case wsStart:
+        // Connecting to the device comes here.
+        break;
+    case wsInfo:
+        // The programming run comes here.
+        break;
+    case wsConnecting:
+    case wsProgramming:
+        break;
+    }
+}
+
+void TMainForm::TimerTimer() {
+    if (FState != wsConnecting) {
+        return;
+    }
+    // Watching the link for the device's answer comes here.
+}
+
+void TMainForm::PrevButtonClick() {
+    if (FState != wsConnecting && FState != wsInfo) {
+        return;
+    }
+    FLink.Close();
+    FState = wsStart;
+    NextButton->setEnabled(true);
+    PrevButton->setEnabled(false);
+    EnableInputs();
+    if (!FocusFileControl() && !FocusPortControl()) {
+        NextButton->setFocus();
+    }
+    // The timer keeps its state: TimerTimer ignores wsStart.
+    ShowPage(QStringLiteral("Start"));
+}
+
+void TMainForm::CancelButtonClick() {
+    close();
+}
+
+void TMainForm::FileNameButtonClick() {
+    const std::string text(platform::Trim(platform::PathFromQString(FileNameEdit->text())));
+    if (!text.empty() && platform::IsReadableFile(text)) {
+        const std::string folder = platform::FolderPart(text);
+        if (!folder.empty()) {
+            OpenDialog.initialFolder = folder;
+        }
+        OpenDialog.fileName = text;
+    } else {
+        // The program's own path as it was started, unless a package names
+        // its own in "sfxname".
+        std::string program = platform::ProgramPath(
+            platform::PathFromQString(QCoreApplication::arguments().value(0)).c_str());
+        const char* package = std::getenv("sfxname");
+        if (package != nullptr && *package != '\0') {
+            program = package;
+        }
+        OpenDialog.initialFolder = platform::FolderPart(program);
+    }
+    const std::optional<std::string> chosen = platform::RunFileDialog(OpenDialog);
+    if (chosen) {
+        OpenDialog.fileName = *chosen;
+        FileNameEdit->setText(platform::PathToQString(*chosen));
+    }
+}
+
+bool TMainForm::FormCloseQuery() {
+    if (FState == wsProgramming) {
+        platform::ShowMessageBox(platform::MessageBoxRequest{
+            platform::LoadStr(kStringAbortedRun), platform::ApplicationTitle(),
+            platform::MessageIcon::Warning, platform::MessageButtons::Ok});
+    }
+    return true;
+}
+
+void TMainForm::FormClose() {
+    const int linkState = FLink.FLinkState.load();
+    if ((linkState == lsReady || linkState == lsBusy) && FLink.FStop.load() == 0) {
+        // A bootloader connection is open (the worker is parked during a
+        // run): let the device leave its bootloader.
+        FLink.Resume();
+        FLink.Finish();
+    }
+    FLink.Close();
+    // The position is stored whatever -z says; a key that cannot be
+    // created leaves it unsaved, without a message.
+    platform::RegistryKey key;
+    if (key.Create(FSettings.FRegKey)) {
+        key.WriteNumber("Left", static_cast<std::uint32_t>(x()));
+        key.WriteNumber("Top", static_cast<std::uint32_t>(y()));
+        key.Close();
+    }
+}
+
+void TMainForm::PostUserMessage() {
+    QMetaObject::invokeMethod(this, &TMainForm::OnUserMessage, Qt::QueuedConnection);
+}
+
+void TMainForm::OnUserMessage() {
+    if (FClosed) {
+        return; // closed before the message came: nothing to bring up
+    }
+    if (FSettings.FStayOnTop && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        const bool visible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (visible) {
+            show(); // changing the flags hides a window
+        }
+    }
+    if (FSettings.FSetForegroundWindow) {
+        ForceForeground(*this);
+    }
+    // FLockSetForegroundWindow: no window system here lets a program lock
+    // the foreground against others, so the setting has no effect.
+}
+
+bool TMainForm::FocusPortControl() {
+    if (!PortComboBox->isEnabled()) {
+        return false;
+    }
+    PortComboBox->setFocus();
+    return true;
+}
+
+bool TMainForm::FocusFileControl() {
+    QWidget* control = FileNameEdit->isHidden() ? static_cast<QWidget*>(FileNameComboBox)
+                                                : static_cast<QWidget*>(FileNameEdit);
+    if (!control->isEnabled()) {
+        return false;
+    }
+    control->setFocus();
+    return true;
+}
+
+void TMainForm::EnableInputs() {
+    PortComboBox->setEnabled(FPortSelectable);
+    FileNameEdit->setEnabled(FFileSelectable);
+    FileNameButton->setEnabled(FFileSelectable);
+    FileNameComboBox->setEnabled(FFileSelectable);
+    ColourInput(*PortComboBox, InputRole(FPortSelectable), true);
+    ColourInput(*FileNameEdit, InputRole(FFileSelectable), false);
+    ColourInput(*FileNameComboBox, InputRole(FFileSelectable), true);
+}
+
+void TMainForm::DisableInputs() {
+    PortComboBox->setEnabled(false);
+    FileNameEdit->setEnabled(false);
+    FileNameButton->setEnabled(false);
+    FileNameComboBox->setEnabled(false);
+    ColourInput(*PortComboBox, QPalette::Button, true);
+    ColourInput(*FileNameEdit, QPalette::Button, false);
+    ColourInput(*FileNameComboBox, QPalette::Button, true);
+}
+
+void TMainForm::ShowPage(const QString& name) {
+    for (int i = 0; i < Notebook->count(); ++i) {
+        if (Notebook->widget(i)->objectName() == name) {
+            Notebook->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+QString TMainForm::CurrentPage() const {
+    const QWidget* page = Notebook->currentWidget();
+    return page != nullptr ? page->objectName() : QString();
+}
+
+void TMainForm::ShowSituation(TWizardSituation situation) {
+    using S = TWizardSituation;
+    struct Row {
+        const char* page;
+        bool next;
+        bool prev;
+        int cancelText;
+        bool inputs; // as EnableInputs sets them; otherwise disabled
+        int timer;   // 1 on, 0 off, -1 left as it is
+        bool confirm, progress, status;
+    };
+    auto row = [](S s) -> Row {
+        switch (s) {
+        case S::Start:
+            return {"Start", true, false, kStringClose, true, -1, false, false, false};
+        case S::Connecting:
+            return {"Start2", false, true, kStringClose, false, 1, false, false, false};
+        case S::Reading:
+            return {"Waiting", false, false, kStringClose, false, 0, false, false, false};
+        case S::FileFits:
+            return {"Info", true, true, kStringClose, false, 0, true, false, false};
+        case S::FileDoesNotFit:
+            return {"Info", false, true, kStringClose, false, 0, false, false, false};
+        case S::Programming:
+            return {"Info", false, false, kStringCancel, false, 0, false, true, false};
+        case S::RunEnded:
+            return {"Info", false, true, kStringClose, false, 0, false, false, true};
+        }
+        return {"Start", true, false, kStringClose, true, -1, false, false, false};
+    };
+    const Row r = row(situation);
+    NextButton->setEnabled(r.next);
+    PrevButton->setEnabled(r.prev);
+    CancelButton->setText(platform::ToQString(platform::LoadStr(r.cancelText)));
+    if (r.inputs) {
+        EnableInputs();
+    } else {
+        DisableInputs();
+    }
+    if (r.timer == 1) {
+        Timer.start();
+    } else if (r.timer == 0) {
+        Timer.stop();
+    }
+    ConfirmLabel->setVisible(r.confirm);
+    ProgressLabel->setVisible(r.progress);
+    ProgressBar->setVisible(r.progress);
+    StatusLabel->setVisible(r.status);
+    ShowPage(QString::fromLatin1(r.page));
+}

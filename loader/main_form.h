@@ -1,0 +1,130 @@
+// TMainForm, TORVIK's one window: the wizard "Firmware Update". It leads the
+// user through four pages of its notebook: choose a port and a bootloader
+// file ("Start"), switch the device on ("Start2"), wait while the device is
+// read ("Waiting"), confirm and watch the programming run ("Info").
+//
+// The window owns what the wizard works with: the settings (TLoaderSettings,
+// filled by the configuration files and the command line at the first
+// show), the link to the device, the loaded bootloader files and what the
+// device reported. The controls of the form (forms/torvik_main_form.ui) are
+// members under their form names (NextButton, PortComboBox, Notebook, ...).
+//
+// Handlers that code calls itself take no sender. The work behind Next
+// (connecting, reading the device, the programming run), the first show and
+// the port list live in files of their own as members of this class.
+#pragma once
+
+#include "library/boot_loader.h"
+#include "library/bootloader_files.h"
+#include "library/device_info.h"
+#include "loader/loader_settings.h"
+#include "loader/wizard_state.h"
+#include "platform/file_dialog.h"
+#include "ui_torvik_main_form.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <string>
+
+class TMainForm : public QWidget, public Ui_TMainForm {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* owner = nullptr);
+    ~TMainForm() override;
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    // The settings of this start of the wizard.
+    TLoaderSettings& Settings() { return FSettings; }
+    const TLoaderSettings& Settings() const { return FSettings; }
+
+    // The handlers of the form.
+    // The first show: defaults, configuration, command line, registry, then
+    // the user message (form_show.cpp). Runs once, when the window is first
+    // shown.
+    void FormShow();
+    // Next: connecting in wsStart, the programming run in wsInfo; nothing in
+    // wsConnecting and wsProgramming.
+    void NextButtonClick();
+    // Back to page "Start" from wsConnecting and wsInfo (the link is
+    // closed); nothing in wsStart and wsProgramming.
+    void PrevButtonClick();
+    // Closes the window (also Escape, and "Cancel" during a run).
+    void CancelButtonClick();
+    // Browses for the bootloader file into FileNameEdit.
+    void FileNameButtonClick();
+    // Whether the window may close (always); warns during a run.
+    bool FormCloseQuery();
+    // The window closes: finishes an open bootloader connection, closes the
+    // link and stores the window's position.
+    void FormClose();
+    // Every 100 ms while Timer runs: watches the link in wsConnecting.
+    void TimerTimer();
+
+    // Applies stay-on-top and foreground once the window is on the screen.
+    void OnUserMessage();
+    // Queues OnUserMessage behind the events pending now.
+    void PostUserMessage();
+
+    // Focus the port control, or the file control (the edit when it is
+    // shown, else the item box), when it is enabled; true when focused.
+    bool FocusPortControl();
+    bool FocusFileControl();
+    // Enables and colours the port and file controls by FPortSelectable and
+    // FFileSelectable; DisableInputs disables and greys them.
+    void EnableInputs();
+    void DisableInputs();
+
+    // Shows the notebook page of that name ("Start", "Start2", "Waiting",
+    // "Info"); CurrentPage gives the name of the page shown.
+    void ShowPage(const QString& name);
+    QString CurrentPage() const;
+
+    // Sets page, buttons, inputs, timer and the run's labels as the wizard
+    // shows them in that situation. FState is the caller's.
+    void ShowSituation(TWizardSituation situation);
+
+    // Whether the window has been closed (FormClose has run).
+    bool Closed() const { return FClosed; }
+
+    // Fields of the wizard beside the settings.
+    bool FPortSelectable = false; // PortComboBox is enabled on page "Start"
+    bool FFileSelectable = false; // the file controls are enabled on page "Start"
+    TBootLoader FLink;
+    TBootloaderFiles FFiles;
+    // Points into FFiles: the file that is shown and written; null until the
+    // device has answered and whenever FFiles is loaded again.
+    TBootloaderFile* FSelectedFile = nullptr;
+    TBootloaderVersion FBootloaderVersion{};
+    TDeviceInfo FDeviceInfo{};
+    TFirmwareInfo FFirmwareInfo{};
+    TWizardState FState = wsStart;
+    // The parameter-set file last converted with success (registry value
+    // CfgFile).
+    std::string FLastCfgFile;
+
+    // The two open dialogs, run through platform::RunFileDialog.
+    platform::FileDialogRequest OpenDialog;    // bootloader files
+    platform::FileDialogRequest OpenCfgDialog; // parameter-set files
+
+    // Polls the link while the wizard waits for the device (100 ms, off at
+    // start); runs TimerTimer.
+    QTimer Timer;
+
+signals:
+    // The window has closed (after FormClose). The program quits its main
+    // loop on it, queued, so a handler that was pumping events when the
+    // close came returns first.
+    void WindowClosed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TLoaderSettings FSettings;
+    bool FShown = false;  // the first show has run
+    bool FClosed = false; // FormClose has run
+};

@@ -1,0 +1,13 @@
+// The wizard of a build without windows (ZOR_WITH_GUI off): only the batch
+// modes run.
+#include "loader/loader_exit_code.h"
+#include "loader/wizard_run.h"
+
+#include <cstdio>
+
+int RunWizard(int&, char**) {
+    std::fputs("torvik: this build has no wizard window; only the batch modes -add and -merge "
+               "run\n",
+               stderr);
+    return LoaderExitCode;
+}
