@@ -61,17 +61,19 @@ int CreateTemporary(const std::string& path, std::string& temp) {
 
 } // namespace
 
-bool AtomicFile::Open(const std::string& name) {
+bool AtomicFile::Open(const std::string& name, LinkPolicy links) {
     Discard();
-    const std::string path = FollowLinks(name);
+    const std::string path = links == LinkPolicy::ReplaceLink ? name : FollowLinks(name);
     if (path.empty()) {
         return false;
     }
     // A target that exists but is no regular file (a folder, a device) is
-    // never replaced.
+    // never replaced; a link is, when the policy says so.
     struct stat st {};
-    const bool exists = stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        st = {};
+    } else if (exists && !S_ISREG(st.st_mode)) {
         return false;
     }
     std::string temp;
@@ -79,7 +81,7 @@ bool AtomicFile::Open(const std::string& name) {
     if (fd < 0) {
         return false;
     }
-    if (exists) {
+    if (exists && S_ISREG(st.st_mode)) {
         // A failure here is no reason to stop: the content matters more
         // than the mode bits.
         fchmod(fd, st.st_mode & 07777);
