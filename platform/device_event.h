@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -44,5 +46,12 @@ bool DeviceEventNeedsRefresh(std::uint32_t event, std::uint32_t deviceType, bool
 
 // The same for a watcher's event on this machine's line.
 bool DeviceEventNeedsRefresh(const DeviceEvent& event, bool ntLine = kNtLine);
+
+// A kernel device event as the uevent socket delivers it ("ACTION@DEVPATH",
+// then NUL-separated KEY=value fields) read as an event of a terminal:
+// "add" with a DEVNAME is its arrival, "remove" its removal, any other
+// action a change of kind Other. Nothing for events of other subsystems
+// than "tty".
+std::optional<DeviceEvent> TtyEventFromKernelMessage(std::string_view message);
 
 } // namespace platform

@@ -49,24 +49,6 @@ void CloseNotifier(QSocketNotifier*& notifier, int& fd) {
     }
 }
 
-// The value of KEY in a device event's "KEY=value" fields.
-std::string_view EventField(std::string_view message, std::string_view key) {
-    std::size_t pos = 0;
-    while (pos < message.size()) {
-        std::size_t end = message.find('\0', pos);
-        if (end == std::string_view::npos) {
-            end = message.size();
-        }
-        const std::string_view field = message.substr(pos, end - pos);
-        if (field.size() > key.size() && field.substr(0, key.size()) == key &&
-            field[key.size()] == '=') {
-            return field.substr(key.size() + 1);
-        }
-        pos = end + 1;
-    }
-    return {};
-}
-
 } // namespace
 
 DeviceWatcher::DeviceWatcher(QObject* parent) : QObject(parent), access_(DefaultAccessCheck) {
@@ -240,19 +222,22 @@ void DeviceWatcher::ReadKernelEvents() {
         if (sender.nl_pid != 0 || (message.msg_flags & MSG_TRUNC) != 0) {
             continue;
         }
-        const std::string_view text(buffer, static_cast<std::size_t>(got));
-        if (EventField(text, "SUBSYSTEM") != "tty") {
+        const std::optional<DeviceEvent> event =
+            TtyEventFromKernelMessage(std::string_view(buffer, static_cast<std::size_t>(got)));
+        if (!event) {
             continue;
         }
-        const std::string_view action = EventField(text, "ACTION");
-        const std::string name(EventField(text, "DEVNAME"));
         const unsigned generation = generation_;
-        if (action == "add" && !name.empty()) {
-            EntryAppeared(name);
-        } else if (action == "remove" && !name.empty()) {
-            EntryGone(name);
-        } else {
-            Emit(DeviceEvent::Kind::Other, name);
+        switch (event->kind) {
+        case DeviceEvent::Kind::Arrival:
+            EntryAppeared(event->name);
+            break;
+        case DeviceEvent::Kind::Removal:
+            EntryGone(event->name);
+            break;
+        case DeviceEvent::Kind::Other:
+            Emit(DeviceEvent::Kind::Other, event->name);
+            break;
         }
         if (generation != generation_) {
             return;

@@ -31,8 +31,9 @@ using registry_detail::Value;
 // and a write that would make one fails.
 constexpr std::size_t kMaxKeyFileBytes = 64 * 1024;
 // File names on Linux hold at most 255 bytes; the longest derived name is
-// a key name's encoding followed by ".lock".
-constexpr std::size_t kMaxFileNameBytes = 255;
+// the writer's temporary file, the key's file name followed by "." and
+// eight characters.
+constexpr std::size_t kMaxEncodedNameBytes = 255 - 4 - 9;
 
 constexpr std::string_view kKeySuffix = ".reg";
 constexpr std::string_view kLockSuffix = ".lock";
@@ -121,7 +122,7 @@ bool PlaceOfKey(std::string_view path, KeyPlace& place) {
             return false;
         }
         const std::string encoded = EncodeKeyName(name);
-        if (encoded.size() + kLockSuffix.size() > kMaxFileNameBytes) {
+        if (encoded.size() > kMaxEncodedNameBytes) {
             return false;
         }
         current += '/';
@@ -482,8 +483,9 @@ bool IsValidValueName(std::string_view name) {
 bool RegistryKey::Open(std::string_view path) {
     Close();
     KeyPlace place;
-    if (!PlaceOfKey(path, place) || !IsRealFolder(StoreFolder()) ||
-        !AllRealFolders(place.folders)) {
+    struct stat store {};
+    if (!PlaceOfKey(path, place) || stat(StoreFolder().c_str(), &store) != 0 ||
+        !S_ISDIR(store.st_mode) || !AllRealFolders(place.folders)) {
         return false;
     }
     const std::string file = place.base + std::string(kKeySuffix);

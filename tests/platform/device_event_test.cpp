@@ -63,3 +63,49 @@ TEST(DeviceEventTest, AWatcherEventReadsAsTheWindowsMessage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeviceEventTest, KernelMessagesOfTerminalsBecomeEvents) {
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::string message;
+        bool isEvent;
+        DeviceEvent::Kind kind;
+        const char* name;
+    } cases[] = {
+        {"a USB adapter plugged in",
+         "add@/devices/pci0000:00/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0\0ACTION=add\0"
+         "DEVPATH=/devices/pci0000:00/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0\0SUBSYSTEM=tty\0"
+         "MAJOR=188\0MINOR=0\0DEVNAME=ttyUSB0\0SEQNUM=4242\0"s,
+         true, DeviceEvent::Kind::Arrival, "ttyUSB0"},
+        {"pulled out",
+         "remove@/devices/x/tty/ttyACM0\0ACTION=remove\0SUBSYSTEM=tty\0DEVNAME=ttyACM0\0"s, true,
+         DeviceEvent::Kind::Removal, "ttyACM0"},
+        {"changed", "change@/devices/x/tty/ttyS0\0ACTION=change\0SUBSYSTEM=tty\0DEVNAME=ttyS0\0"s,
+         true, DeviceEvent::Kind::Other, "ttyS0"},
+        {"no device name", "add@/devices/x\0ACTION=add\0SUBSYSTEM=tty\0"s, true,
+         DeviceEvent::Kind::Other, ""},
+        {"the USB device, not its terminal",
+         "add@/devices/x/1-1\0ACTION=add\0SUBSYSTEM=usb\0DEVNAME=bus/usb/001/002\0"s, false,
+         DeviceEvent::Kind::Other, ""},
+        {"a subsystem that only begins like it",
+         "add@/x\0ACTION=add\0SUBSYSTEM=ttyfoo\0DEVNAME=a\0"s, false, DeviceEvent::Kind::Other, ""},
+        {"the last field without its NUL",
+         "remove@/x\0ACTION=remove\0DEVNAME=ttyS1\0SUBSYSTEM=tty"s, true,
+         DeviceEvent::Kind::Removal, "ttyS1"},
+        {"empty", ""s, false, DeviceEvent::Kind::Other, ""},
+        {"garbage", "\0\0=\0SUBSYSTEM\0=tty\0"s, false, DeviceEvent::Kind::Other, ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<DeviceEvent> event = platform::TtyEventFromKernelMessage(c.message);
+        ASSERT_EQ(event.has_value(), c.isEvent) << c.what;
+        if (event) {
+            EXPECT_EQ(event->kind, c.kind) << c.what;
+            EXPECT_EQ(event->name, c.name) << c.what;
+        }
+    }
+}
+
+} // namespace

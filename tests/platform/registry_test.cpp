@@ -245,6 +245,31 @@ TEST_F(RegistryTest, ANameNeverLeadsOutOfTheStore) {
     EXPECT_FALSE(fs::exists(product / "x.reg"));
 }
 
+TEST_F(RegistryTest, AKeyNameTooLongForAFileNameIsRefused) {
+    RegistryKey key;
+    EXPECT_TRUE(key.Create(kTorvik + "\\" + std::string(242, 'x')));
+    EXPECT_TRUE(key.WriteString("Port", "ttyS0"));
+    EXPECT_FALSE(key.Create(kTorvik + "\\" + std::string(243, 'x')));
+    EXPECT_FALSE(key.Create(kTorvik + "\\" + std::string(81, '/'))); // 243 once encoded
+    EXPECT_FALSE(key.Open(kTorvik + "\\" + std::string(300, 'x')));
+}
+
+// The user may keep the store's folder elsewhere and link it in.
+TEST_F(RegistryTest, TheStoresFolderMayBeALink) {
+    fs::create_directories(config_);
+    fs::create_directory(root_ / "elsewhere");
+    fs::create_directory_symlink(root_ / "elsewhere", store_);
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Create(kTorvik));
+        ASSERT_TRUE(key.WriteString("Port", "ttyS2"));
+    }
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(kTorvik));
+    EXPECT_EQ(key.ReadString("Port", 50), "ttyS2");
+    EXPECT_TRUE(fs::is_regular_file(root_ / "elsewhere/software/quillon/torvik/1.0.reg"));
+}
+
 TEST_F(RegistryTest, AMissingKeyDoesNotOpenAndNothingIsCreated) {
     RegistryKey key;
     EXPECT_FALSE(key.Open(kTorvik));
