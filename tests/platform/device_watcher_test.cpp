@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +53,10 @@ bool WaitUntil(const std::function<bool()>& done) {
         if (timer.elapsed() > kDeadlineMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Sleeps in the event loop until something happens or 20 ms pass.
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
