@@ -63,22 +63,25 @@ int CreateTemporary(const std::string& path, std::string& temp) {
 
 } // namespace
 
-bool AtomicFile::Open(const std::string& name) {
+bool AtomicFile::Open(const std::string& name, LinkPolicy links) {
     Discard();
-    const std::string path = FollowLinks(name);
+    const std::string path = links == LinkPolicy::ReplaceLink ? name : FollowLinks(name);
     if (path.empty()) {
         return false;
     }
     // A target that exists but is no regular file (a folder, a device) is
     // never replaced, nor one that could not be opened for writing: the
     // rename would otherwise override a protection that writing in place
-    // respects.
+    // respects. A link is replaced itself when the policy says so.
     struct stat st {};
-    const bool exists = stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    const bool link = exists && S_ISLNK(st.st_mode);
+    if (link) {
+        st = {};
+    } else if (exists && !S_ISREG(st.st_mode)) {
         return false;
     }
-    if (exists && IsWriteProtected(path)) {
+    if (exists && !link && IsWriteProtected(path)) {
         errno = EACCES;
         return false;
     }
@@ -87,7 +90,7 @@ bool AtomicFile::Open(const std::string& name) {
     if (fd < 0) {
         return false;
     }
-    if (exists) {
+    if (exists && S_ISREG(st.st_mode)) {
         // A failure here is no reason to stop: the content matters more
         // than the mode bits.
         fchmod(fd, st.st_mode & 07777);

@@ -12,6 +12,12 @@
 
 namespace platform {
 
+// What a write does when the target path is a symbolic link.
+enum class LinkPolicy {
+    ReplaceTarget, // the linked file is replaced and the link stays
+    ReplaceLink,   // the link itself is replaced by the new file; its target is not touched
+};
+
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -20,11 +26,12 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Creates the temporary file beside path. When path is a symbolic link,
-    // the file it links to is the target and the link stays. False when the
-    // target exists but could not be opened for writing (IsWriteProtected
-    // of platform/files.h: a file made read-only is never replaced) or when
-    // the folder cannot take a new file; the target is not touched then.
-    bool Open(const std::string& path);
+    // the file it links to is the target and the link stays, unless links
+    // says ReplaceLink. False when the target exists but could not be opened
+    // for writing (IsWriteProtected of platform/files.h: a file made
+    // read-only is never replaced) or when the folder cannot take a new
+    // file; the target is not touched then.
+    bool Open(const std::string& path, LinkPolicy links = LinkPolicy::ReplaceTarget);
 
     // The stream to write to; null before Open or after Commit/Discard.
     std::FILE* Stream() const { return stream_; }

@@ -84,6 +84,26 @@ TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) 
     EXPECT_FALSE(loop.Open(dir_ / "loop.bin"));
 }
 
+// A store that keeps its files to its own folder replaces a link found in
+// its place and never writes to what the link points at.
+TEST_F(AtomicFileTest, ReplacingALinkLeavesItsTargetAlone) {
+    fs::create_directory(dir_ / "foreign");
+    test_support::WriteFile(dir_ / "foreign" / "data.bin", "foreign");
+    fs::create_symlink(dir_ / "foreign" / "data.bin", dir_ / "link.bin");
+    fs::create_symlink(dir_ / "foreign" / "new.bin", dir_ / "dangling.bin");
+    for (const char* link : {"link.bin", "dangling.bin"}) {
+        platform::AtomicFile file;
+        ASSERT_TRUE(file.Open(dir_ / link, platform::LinkPolicy::ReplaceLink)) << link;
+        ASSERT_TRUE(file.Write("own", 3)) << link;
+        ASSERT_TRUE(file.Commit()) << link;
+        EXPECT_FALSE(fs::is_symlink(dir_ / link)) << link;
+        EXPECT_EQ(test_support::ReadFile(dir_ / link), "own") << link;
+    }
+    EXPECT_EQ(test_support::ReadFile(dir_ / "foreign" / "data.bin"), "foreign");
+    EXPECT_FALSE(fs::exists(dir_ / "foreign" / "new.bin"));
+    EXPECT_EQ(EntryCount(), 3u);
+}
+
 TEST_F(AtomicFileTest, ANewFileGetsTheUsualPermissions) {
     const mode_t old = umask(022);
     ASSERT_TRUE(platform::WriteFileAtomically(dir_ / "new.bin", "x", 1));
