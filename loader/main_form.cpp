@@ -131,7 +131,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 void TMainForm::NextButtonClick() {
     switch (FState) {
     case wsStart:
-        // Connecting to the device comes here.
+        ConnectToDevice();
         break;
     case wsInfo:
         // The programming run comes here.
@@ -140,13 +140,6 @@ void TMainForm::NextButtonClick() {
     case wsProgramming:
         break;
     }
-}
-
-void TMainForm::TimerTimer() {
-    if (FState != wsConnecting) {
-        return;
-    }
-    // Watching the link for the device's answer comes here.
 }
 
 void TMainForm::PrevButtonClick() {

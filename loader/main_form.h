@@ -59,8 +59,14 @@ public:
     // The window closes: finishes an open bootloader connection, closes the
     // link and stores the window's position.
     void FormClose();
-    // Every 100 ms while Timer runs: watches the link in wsConnecting.
+    // Every 100 ms while Timer runs: in wsConnecting, once the box has
+    // answered, reads it and shows page "Info" (connecting.cpp).
     void TimerTimer();
+    // Next on page "Start": loads the chosen bootloader file, converts a
+    // parameter set into it when configured, opens the port through the
+    // link and starts its worker, then waits on page "Start2"
+    // (connecting.cpp). Every failure leaves wsStart as it was.
+    void ConnectToDevice();
 
     // Applies stay-on-top and foreground once the window is on the screen.
     void OnUserMessage();
@@ -100,6 +106,9 @@ public:
     TDeviceInfo FDeviceInfo{};
     TFirmwareInfo FFirmwareInfo{};
     TWizardState FState = wsStart;
+    // The port name the link was opened with (empty before the first
+    // connection).
+    std::string FLinkPort;
     // The parameter-set file last converted with success (registry value
     // CfgFile).
     std::string FLastCfgFile;
@@ -124,6 +133,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Connecting and reading the box (connecting.cpp).
+    std::string ChosenFilePath() const;
+    bool AwaitWorkerStart();
+    void StoreChoice();
+    void ShowDeviceAndFile(const TBootloaderFile& file);
+    bool FileFitsDevice(const TBootloaderFile& file);
+
     TLoaderSettings FSettings;
     bool FShown = false;  // the first show has run
     bool FClosed = false; // FormClose has run

@@ -1,0 +1,750 @@
+// TORVIK's wizard on its way from page "Start" to page "Info", driven as a
+// user drives it: Next with the chosen port and file, the parameter-set
+// conversion with the real sennox and with small converters made here, the
+// test open of the port, waiting for a simulated box on a pseudo-terminal,
+// reading it, the labels, the checks, and what is remembered.
+#include "forms/torvik_strings.h"
+#include "loader/main_form.h"
+#include "platform/app_title.h"
+#include "platform/qt_text.h"
+#include "platform/registry.h"
+#include "platform/serial.h"
+#include "platform/string_table.h"
+#include "platform/system_error.h"
+#include "tests/sim/pty_pair.h"
+#include "tests/sim/sim_box.h"
+#include "tests/support/bootloader_fixtures.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using test_support::Bytes;
+using test_support::MakeCombined;
+using test_support::MakeData;
+using test_support::MakeFirmware;
+using test_support::WriteFile;
+
+// Generous: the machine is shared and the tests run under sanitizers.
+constexpr int kWaitMs = 30000;
+
+// Lets Qt work until cond holds; false when ms passed first.
+bool WaitUntil(const std::function<bool()>& cond, int ms = kWaitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Lets Qt work for ms (the timer ticks meanwhile).
+void LetTimePass(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+// Sets an environment variable for the object's life (unset: nullopt).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            previous_ = old;
+        }
+        Set(value);
+    }
+    ~ScopedEnv() { Set(previous_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+    void Set(const std::optional<std::string>& value) {
+        if (value) {
+            setenv(name_, value->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+std::string EnvDir(const char* name) {
+    const char* dir = std::getenv(name);
+    return dir != nullptr ? dir : "";
+}
+
+// The blocks' bytes, to compare sections.
+std::string BlockBytes(const TBL_BlockVector& blocks) {
+    return std::string(reinterpret_cast<const char*>(blocks.data()),
+                       blocks.size() * sizeof(s_BL_Block));
+}
+
+std::string Text(const QLabel* label) {
+    return platform::FromQString(label->text());
+}
+
+class Connecting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
+        form = std::make_unique<TMainForm>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kWaitMs));
+        QCoreApplication::processEvents();
+        // What the start-up would put in: the port list with one port.
+        form->PortComboBox->addItem(platform::ToQString(pty.PortName()));
+        form->PortComboBox->setCurrentIndex(0);
+    }
+    void TearDown() override {
+        if (!form->Closed()) {
+            form->close();
+        }
+        form.reset();
+        if (box) {
+            box->Stop();
+        }
+        platform::SetProgramStrings(previousStrings_);
+        EXPECT_TRUE(std::filesystem::is_empty(tmp_.Path())) << "a temporary file was left";
+    }
+
+    TLoaderSettings& S() { return form->Settings(); }
+
+    // The box is switched on afresh (a box that has been read and let go
+    // must be switched off and on before it answers again).
+    void StartBox(sim::BoxConfig config = {}) {
+        if (box) {
+            box->Stop();
+        }
+        box = std::make_unique<sim::SimBox>(pty.Master(), pty.Slave(), std::move(config));
+        box->Start();
+    }
+    std::string Commands() {
+        return box->With([](sim::BoxProtocol& p) { return p.Commands(); });
+    }
+
+    // Writes the file and names it in the file edit.
+    std::string UseFile(const TBootloaderFile& file, const std::string& name = "fw.bin") {
+        const std::string path = files_ / name;
+        WriteFile(path, Bytes(file));
+        form->FileNameEdit->setText(platform::PathToQString(path));
+        return path;
+    }
+    std::string UseArchive(const std::vector<TBootloaderFile>& list) {
+        TBootloaderFiles archive;
+        for (const TBootloaderFile& f : list) {
+            archive.push_back(f);
+        }
+        const std::string path = files_ / "archive.bin";
+        EXPECT_TRUE(archive.Save(path));
+        form->FileNameEdit->setText(platform::PathToQString(path));
+        return path;
+    }
+
+    void PressNext() { QTest::mouseClick(form->NextButton, Qt::LeftButton); }
+    void PressPrev() { QTest::mouseClick(form->PrevButton, Qt::LeftButton); }
+
+    // Next, then the time the box needs to answer and be read; the state
+    // the wizard ends in.
+    TWizardState NextAndRead() {
+        PressNext();
+        EXPECT_TRUE(WaitUntil([&] { return form->FState != wsConnecting; }))
+            << "the box was not read";
+        return form->FState;
+    }
+
+    // Whether the port can be had for exclusive use (the link has let it go).
+    bool PortFree() {
+        const int fd = platform::OpenSerialPort(pty.PortName());
+        platform::CloseSerialPort(fd);
+        return fd >= 0;
+    }
+
+    // A stored value of the wizard's key, "<none>" when missing.
+    std::string Stored(const char* name) {
+        platform::RegistryKey key;
+        if (!key.Open(S().FRegKey)) {
+            return "<none>";
+        }
+        const std::optional<std::string> value = key.ReadString(name, 1024);
+        return value ? *value : "<none>";
+    }
+
+    // Boxes shown since the last Mark.
+    void Mark() { seen_ = boxes.Count(); }
+    std::size_t NewBoxes() const { return boxes.Count() - seen_; }
+
+    void ExpectNoBox() { EXPECT_EQ(NewBoxes(), 0u) << "box: " << boxes.Last().text; }
+    void ExpectBox(int id, const std::string& caption) {
+        ASSERT_EQ(NewBoxes(), 1u);
+        EXPECT_EQ(boxes.Last().text, platform::LoadStr(id));
+        EXPECT_EQ(boxes.Last().caption, caption);
+        EXPECT_EQ(boxes.Last().icon, platform::MessageIcon::Error);
+    }
+
+    // Page "Start" as it was: inputs enabled, Next on, Prev off, no timer.
+    void ExpectStart() {
+        EXPECT_EQ(form->FState, wsStart);
+        EXPECT_EQ(form->CurrentPage(), "Start");
+        EXPECT_TRUE(form->NextButton->isEnabled());
+        EXPECT_FALSE(form->PrevButton->isEnabled());
+        EXPECT_TRUE(form->PortComboBox->isEnabled());
+        EXPECT_TRUE(form->FileNameEdit->isEnabled());
+    }
+
+    // Folders first, then the environment that points into them; the
+    // pseudo-terminal's folder is made before TMPDIR moves.
+    test_support::TempDir files_;
+    test_support::TempDir config_;
+    test_support::TempDir tmp_;
+    sim::PtyPair pty;
+    ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
+    ScopedEnv tmpdir_{"TMPDIR", tmp_.Path()};
+    test_support::FakeMessageBoxes boxes;
+    test_support::FakeFileDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<sim::SimBox> box;
+
+private:
+    const platform::StringTable* previousStrings_ = nullptr;
+    std::size_t seen_ = 0;
+};
+
+TEST_F(Connecting, NextWithoutAPortFocusesThePortBoxAndDoesNothingElse) {
+    UseFile(MakeFirmware());
+    form->PortComboBox->clear();
+    form->FileNameEdit->setFocus();
+    PressNext();
+    ExpectNoBox();
+    EXPECT_EQ(form->focusWidget(), form->PortComboBox);
+    EXPECT_TRUE(form->FFiles.empty()) << "the file was loaded";
+    ExpectStart();
+}
+
+TEST_F(Connecting, AFileThatDoesNotLoadFocusesTheFileAndSaysSo) {
+    StartBox();
+    ASSERT_EQ(mkfifo((files_ / "pipe.bin").c_str(), 0644), 0);
+    WriteFile(files_ / "garbage.bin", std::string(600, 'x'));
+    const std::string rows[] = {files_ / "missing.bin", files_.Path(), files_ / "pipe.bin",
+                                files_ / "garbage.bin", "   "};
+    for (const std::string& path : rows) {
+        SCOPED_TRACE(path);
+        Mark();
+        form->FileNameEdit->setText(platform::PathToQString(path));
+        form->PortComboBox->setFocus();
+        PressNext();
+        ExpectBox(1003, platform::ApplicationTitle());
+        EXPECT_EQ(form->focusWidget(), form->FileNameEdit);
+        ExpectStart();
+    }
+    EXPECT_EQ(Commands(), "");
+    EXPECT_TRUE(box->Received().empty()) << "the port was touched";
+}
+
+TEST_F(Connecting, APortHeldByAnotherProgramShowsTheSystemsTextBeforeTheLinkTouchesIt) {
+    StartBox();
+    UseFile(MakeFirmware());
+    const int held = platform::OpenSerialPort(pty.PortName());
+    ASSERT_GE(held, 0);
+    PressNext();
+    platform::CloseSerialPort(held);
+    ASSERT_EQ(NewBoxes(), 1u);
+    EXPECT_EQ(boxes.Last().text, platform::SystemErrorText(EACCES));
+    EXPECT_EQ(boxes.Last().caption, pty.PortName());
+    EXPECT_EQ(boxes.Last().icon, platform::MessageIcon::Error);
+    EXPECT_EQ(form->focusWidget(), form->PortComboBox);
+    ExpectStart();
+    EXPECT_TRUE(box->Received().empty()) << "the link wrote to the port";
+    EXPECT_EQ(form->FLink.FLinkState.load(), lsIdle);
+
+    // A port that has gone away: the system's words for a missing device.
+    Mark();
+    form->PortComboBox->clear();
+    form->PortComboBox->addItem("ttyGONE");
+    PressNext();
+    ASSERT_EQ(NewBoxes(), 1u);
+    EXPECT_EQ(boxes.Last().text, platform::SystemErrorText(ENOENT));
+    EXPECT_EQ(boxes.Last().caption, "ttyGONE");
+    ExpectStart();
+}
+
+TEST_F(Connecting, ABoxThatNeverAnswersKeepsPageStart2UntilPrevClosesTheLink) {
+    sim::BoxConfig config;
+    config.ignoreHandshakes = 1000000;
+    StartBox(config);
+    UseFile(MakeFirmware());
+    PressNext();
+    ExpectNoBox();
+    EXPECT_EQ(form->FState, wsConnecting);
+    EXPECT_EQ(form->CurrentPage(), "Start2");
+    EXPECT_FALSE(form->NextButton->isEnabled());
+    EXPECT_TRUE(form->PrevButton->isEnabled());
+    EXPECT_FALSE(form->PortComboBox->isEnabled());
+    EXPECT_FALSE(form->FileNameEdit->isEnabled());
+    EXPECT_TRUE(form->Timer.isActive());
+    EXPECT_NE(form->FLink.FLinkState.load(), lsIdle) << "Next returned before the worker began";
+    // The box hears the wake-up, never answers; the wizard keeps waiting.
+    ASSERT_TRUE(WaitUntil([&] { return !box->Received().empty(); }));
+    LetTimePass(500);
+    EXPECT_EQ(form->FState, wsConnecting);
+    EXPECT_EQ(form->CurrentPage(), "Start2");
+    EXPECT_FALSE(PortFree());
+
+    PressPrev();
+    ExpectStart();
+    EXPECT_TRUE(PortFree()) << "the link still holds the port";
+    ExpectNoBox();
+}
+
+TEST_F(Connecting, AQueryThatFailsSaysSoAndGoesBackToStart) {
+    UseFile(MakeFirmware());
+    for (const char command : {'B', 'C', 'E'}) {
+        SCOPED_TRACE(command);
+        Mark();
+        StartBox();
+        box->With([&](sim::BoxProtocol& p) { p.Override(command, sim::Reply::Error("nope")); });
+        std::string pageAtBox;
+        boxes.OnShow([&](const platform::MessageBoxRequest&) {
+            pageAtBox = platform::FromQString(form->CurrentPage());
+            return std::nullopt;
+        });
+        EXPECT_EQ(NextAndRead(), wsStart);
+        ExpectBox(1002, platform::ApplicationTitle());
+        EXPECT_EQ(pageAtBox, "Waiting");
+        ExpectStart();
+        EXPECT_TRUE(PortFree()) << "the link still holds the port";
+    }
+}
+
+TEST_F(Connecting, AFileThatFitsAsksForConfirmationAfterShowingPageWaitingFirst) {
+    StartBox();
+    UseFile(MakeFirmware({.name = "ZOR 2.1", .V1 = 2, .V2 = 1, .V3 = 0, .B = 7}));
+    S().FDelay = -5;
+    // What the box had heard when page "Waiting" was first painted.
+    std::optional<std::string> heardAtPaint;
+    struct PaintWatch : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                onPaint();
+            }
+            return false;
+        }
+    } watch;
+    watch.onPaint = [&] {
+        if (!heardAtPaint) {
+            heardAtPaint = Commands();
+        }
+    };
+    QWidget* waiting = form->Notebook->findChild<QWidget*>("Waiting");
+    ASSERT_NE(waiting, nullptr);
+    waiting->installEventFilter(&watch);
+
+    EXPECT_EQ(NextAndRead(), wsInfo);
+    waiting->removeEventFilter(&watch);
+    ExpectNoBox();
+    ASSERT_TRUE(heardAtPaint.has_value()) << "page Waiting was never painted";
+    EXPECT_EQ(heardAtPaint->find('B'), std::string::npos) << *heardAtPaint;
+    // The queries, each asked until two answers agree, in their order.
+    const std::string asked = Commands();
+    EXPECT_LT(asked.find('B'), asked.find('C')) << asked;
+    EXPECT_LT(asked.find('C'), asked.find('D')) << asked;
+    EXPECT_LT(asked.find('D'), asked.find('E')) << asked;
+    EXPECT_NE(asked.find('E'), std::string::npos) << asked;
+    EXPECT_EQ(form->FLink.FDelay, 0u);
+
+    EXPECT_EQ(form->CurrentPage(), "Info");
+    EXPECT_TRUE(form->NextButton->isEnabled());
+    EXPECT_TRUE(form->PrevButton->isEnabled());
+    EXPECT_FALSE(form->Timer.isActive());
+    EXPECT_FALSE(form->PortComboBox->isEnabled());
+    EXPECT_TRUE(form->ConfirmLabel->isVisibleTo(form.get()));
+    EXPECT_EQ(Text(form->ConfirmLabel), platform::LoadStr(1022));
+    EXPECT_FALSE(form->StatusLabel->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->ProgressBar->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->ProgressLabel->isVisibleTo(form.get()));
+    ASSERT_NE(form->FSelectedFile, nullptr);
+    EXPECT_EQ(form->FSelectedFile, &form->FFiles[0]);
+    EXPECT_TRUE(form->FBootloaderVersion.IsValid());
+    // The line runs at the fastest speed both sides take, not above the
+    // configured one.
+    EXPECT_GT(box->Baud(), 9600u);
+    EXPECT_LE(box->Baud(), 230400u);
+
+    // The link keeps the bootloader awake; Prev lets it go.
+    PressPrev();
+    ExpectStart();
+    EXPECT_TRUE(PortFree());
+}
+
+TEST_F(Connecting, TheConfirmationNamesWhatWillBeProgrammed) {
+    struct Row {
+        const char* name;
+        TBootloaderFile file;
+        std::string startMessage;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"data file", MakeData(), "", platform::LoadStr(1023)},
+        {"combined file", MakeCombined(), "", platform::LoadStr(1022)},
+        {"configured text", MakeData(), "Press Next, then wait", "Press Next, then wait"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartBox();
+        UseFile(row.file);
+        S().FStartMessage = row.startMessage;
+        ASSERT_EQ(NextAndRead(), wsInfo);
+        ExpectNoBox();
+        EXPECT_EQ(Text(form->ConfirmLabel), row.expected);
+        EXPECT_TRUE(form->NextButton->isEnabled());
+        PressPrev();
+    }
+}
+
+TEST_F(Connecting, AFileThatDoesNotFitIsShownButCannotBeProgrammed) {
+    // The box: M 0x12, firmware A 1.
+    const test_support::DeviceRanges otherBox{.MMin = 1, .MMax = 2};
+    struct Row {
+        const char* name;
+        TBootloaderFile file;
+        int message;
+    };
+    const Row rows[] = {
+        {"firmware for another box", MakeFirmware({.device = otherBox}), 1004},
+        {"data for another box", MakeData({.device = otherBox}), 1005},
+        // A data file is checked against the firmware in the box.
+        {"data for another firmware", MakeData({.AMin = 3, .AMax = 3}), 1005},
+        {"combined file whose data does not fit its firmware",
+         MakeCombined({.A = 1}, {.AMin = 3, .AMax = 3}), 1005},
+    };
+    S().FAutoConfirmation = 1; // no run may start by itself
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mark();
+        StartBox();
+        UseFile(row.file);
+        ASSERT_EQ(NextAndRead(), wsInfo);
+        ExpectBox(row.message, platform::ApplicationTitle());
+        EXPECT_EQ(form->CurrentPage(), "Info");
+        EXPECT_FALSE(form->NextButton->isEnabled());
+        EXPECT_TRUE(form->PrevButton->isEnabled());
+        EXPECT_FALSE(form->ConfirmLabel->isVisibleTo(form.get()));
+        EXPECT_FALSE(PortFree()) << "the link was closed";
+        EXPECT_GE(form->FLink.FLinkState.load(), static_cast<int>(lsReady));
+        PressPrev();
+        EXPECT_EQ(form->FState, wsStart);
+    }
+
+    // The data of a combined file is checked against the file's own
+    // firmware, not the box's.
+    Mark();
+    StartBox();
+    UseFile(MakeCombined({.A = 3}, {.AMin = 3, .AMax = 3}));
+    ASSERT_EQ(NextAndRead(), wsInfo);
+    ExpectNoBox();
+    EXPECT_TRUE(form->NextButton->isEnabled());
+}
+
+TEST_F(Connecting, FromAnArchiveTheFirstFileThatFitsIsChosen) {
+    StartBox();
+    const test_support::DeviceRanges otherBox{.MMin = 1, .MMax = 2};
+    const TBootloaderFile misfit = MakeFirmware({.name = "other", .device = otherBox});
+    const TBootloaderFile fit = MakeFirmware({.name = "ours", .V1 = 3});
+    UseArchive({misfit, fit, MakeFirmware({.name = "ours too"})});
+    ASSERT_EQ(NextAndRead(), wsInfo);
+    ExpectNoBox();
+    ASSERT_EQ(form->FFiles.size(), 3u);
+    EXPECT_EQ(form->FSelectedFile, &form->FFiles[1]);
+    EXPECT_EQ(Text(form->NewFirmwareLabel), "ours V3.0.0.0");
+    PressPrev();
+
+    // None fits: the first is shown, and the check says why.
+    StartBox();
+    UseArchive({misfit, MakeFirmware({.name = "other too", .device = otherBox})});
+    ASSERT_EQ(NextAndRead(), wsInfo);
+    EXPECT_EQ(form->FSelectedFile, &form->FFiles[0]);
+    EXPECT_EQ(Text(form->NewFirmwareLabel), "other V1.0.0.0");
+    ExpectBox(1004, platform::ApplicationTitle());
+}
+
+TEST_F(Connecting, PageInfoShowsTheBoxAndTheFile) {
+    struct Row {
+        const char* name;
+        std::string deviceInfo;   // the box's 'C' reply
+        std::string firmwareInfo; // the box's 'E' reply
+        TBootloaderFile file;
+        bool noRegistry;
+        std::string serial, firmware, newFirmware, dataSet;
+    };
+    const std::uint32_t stamp = 86400 + 3661; // 2000-01-02 01:01:01
+    const Row rows[] = {
+        {"all bits of the serial number", "R M12 H3 F1 V2 D0 C1 I0 Nffffffff T7",
+         "R A1 F2 V1.a.3 B4 D5", MakeFirmware({.name = "New", .V1 = 2, .V2 = 11, .V3 = 3, .B = 9}),
+         false, "-1", "ZOR V1.10.3.4", "New V2.11.3.9", ""},
+        {"box without a firmware to show", "R M12 H3 F1 V2 D0 C1 I0 N1f4 T7",
+         "R A1 F2 V1.a.3 B4 D0", MakeData({.title = "Summer set", .timeStamp = stamp}), false,
+         "500", "", "", "Summer set (2000-01-02 01:01:01)"},
+        {"data set without a time", "R M12 H3 F1 V2 D0 C1 I0 N7fffffff T7", "R A1 F2 V1.a.3 B4 D5",
+         MakeCombined({.name = "Both"}, {.title = "Winter set"}), false, "2147483647",
+         "ZOR V1.10.3.4", "Both V1.0.0.0", "Winter set"},
+        {"-z hides the data set", "R M12 H3 F1 V2 D0 C1 I0 N1 T7", "R A1 F2 V1.a.3 B4 D5",
+         MakeData({.title = "Summer set", .timeStamp = stamp}), true, "1", "ZOR V1.10.3.4", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartBox();
+        box->With([&](sim::BoxProtocol& p) {
+            p.Override('C', sim::Reply::Line(row.deviceInfo));
+            p.Override('E', sim::Reply::Line(row.firmwareInfo));
+        });
+        UseFile(row.file);
+        S().FNoRegistry = row.noRegistry;
+        ASSERT_EQ(NextAndRead(), wsInfo);
+        ExpectNoBox();
+        EXPECT_EQ(Text(form->SerialNumberLabel), row.serial);
+        EXPECT_EQ(Text(form->FirmwareLabel), row.firmware);
+        EXPECT_EQ(Text(form->NewFirmwareLabel), row.newFirmware);
+        EXPECT_EQ(Text(form->DataSetLabel), row.dataSet);
+        EXPECT_TRUE(form->Label9->isVisibleTo(form.get()));
+        EXPECT_EQ(form->Label10->isVisibleTo(form.get()), !row.newFirmware.empty());
+        EXPECT_EQ(form->Label11->isVisibleTo(form.get()), !row.dataSet.empty());
+        PressPrev();
+    }
+}
+
+TEST_F(Connecting, PortAndFileAreRememberedUnlessForbidden) {
+    const std::string file = files_ / "fw.bin";
+    WriteFile(file, Bytes(MakeFirmware()));
+    const std::string other = files_ / "other.bin";
+    WriteFile(other, Bytes(MakeData()));
+    struct Row {
+        const char* name;
+        std::function<void()> setUp;
+        std::string port, file, item;
+    };
+    auto itemList = [&](bool selectable) {
+        S().FItemNames = {"First", "Second"};
+        S().FItemPaths = {file, other};
+        form->FileNameEdit->hide();
+        form->FileNameComboBox->show();
+        form->FileNameComboBox->clear();
+        form->FileNameComboBox->addItems({"First", "Second"});
+        form->FileNameComboBox->setCurrentIndex(1);
+        form->FFileSelectable = selectable;
+    };
+    const Row rows[] = {
+        {"the file edit",
+         [&] { form->FileNameEdit->setText(platform::PathToQString(" " + file + " ")); },
+         pty.PortName(), " " + file + " ", "<none>"},
+        {"-z", [&] { S().FNoRegistry = true; }, "<none>", "<none>", "<none>"},
+        {"an item", [&] { itemList(true); }, pty.PortName(), "<none>", "Second"},
+        {"one fixed item", [&] { itemList(false); }, pty.PortName(), "<none>", "<none>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartBox();
+        std::filesystem::remove_all(config_.Path() + "/quillon");
+        S().FNoRegistry = false;
+        row.setUp();
+        ASSERT_EQ(NextAndRead(), wsInfo);
+        ExpectNoBox();
+        EXPECT_EQ(Stored("Port"), row.port);
+        EXPECT_EQ(Stored("File"), row.file);
+        EXPECT_EQ(Stored("Item"), row.item);
+        EXPECT_EQ(Stored("CfgFile"), "<none>");
+        PressPrev();
+    }
+    // The item chosen is the file loaded.
+    EXPECT_EQ(BlockBytes(form->FFiles[0].DataBlocks), BlockBytes(MakeData().DataBlocks));
+}
+
+// The parameter-set conversion as the window runs it.
+class Converting : public Connecting {
+protected:
+    void SetUp() override {
+        Connecting::SetUp();
+        S().FCfgMode = 1;
+        S().FCfgIdSection = "Settings";
+        S().FCfgFile = files_ / "set.ini";
+        WriteFile(S().FCfgFile, "[Settings]\nId=x\n");
+        WriteFile(files_ / "data.dat", Bytes(MakeData({.pages = {0xDD}, .fill = 0x11})));
+        WriteFile(files_ / "combined.bin", Bytes(MakeCombined()));
+    }
+
+    // A converter made of a shell script; $1 is the parameter set, $2 the
+    // result file.
+    void FakeConverter(const std::string& body) {
+        S().FCfgPrg = files_ / "conv";
+        WriteFile(S().FCfgPrg, "#!/bin/sh\n" + body + "\n");
+        chmod(S().FCfgPrg.c_str(), 0755);
+    }
+    std::string CopiesDataFile() { return "cp '" + (files_ / "data.dat") + "' \"$2\""; }
+};
+
+TEST_F(Converting, TheRealConverterAddsTheDataSectionAndTheSetIsRemembered) {
+    // sennox's data is for boxes of model 1 with hardware 20041001 or 20041002.
+    sim::BoxConfig config;
+    config.identity.deviceInfo = "R M1 H131cd29 F1 V2 D0 C1 I0 N1f4 T7";
+    StartBox(config);
+    S().FCfgPrg = EnvDir("ZOR_BIN_DIR") + "/sennox";
+    S().FCfgFile.clear();
+    S().FCfgId = "{6CA2B223-69BD-45dc-B27D-3D22763EEC06}";
+    S().FCfgCaption = "Choose the bike";
+    const std::string set = EnvDir("ZOR_SOURCE_DIR") + "/examples/road-bike-gsf.ini";
+    dialogs.Choose(set);
+    // sennox's data is for firmware A 1 build 1.
+    UseFile(MakeFirmware({.A = 1, .B = 1}));
+    ASSERT_EQ(NextAndRead(), wsInfo);
+    ExpectNoBox();
+    ASSERT_EQ(dialogs.Count(), 1u);
+    EXPECT_EQ(dialogs.Last().title, "Choose the bike");
+    ASSERT_NE(form->FSelectedFile, nullptr);
+    EXPECT_TRUE(form->FSelectedFile->HasFirmware());
+    EXPECT_TRUE(form->FSelectedFile->HasData());
+    EXPECT_FALSE(Text(form->DataSetLabel).empty());
+    EXPECT_EQ(form->FLastCfgFile, set);
+    EXPECT_EQ(Stored("CfgFile"), set);
+    EXPECT_EQ(Text(form->ConfirmLabel), platform::LoadStr(1022));
+}
+
+TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
+    // No box: a conversion that works goes on to page "Start2".
+    ASSERT_EQ(mkfifo((files_ / "pipe.ini").c_str(), 0644), 0);
+    std::filesystem::create_directory(files_ / "folder.ini");
+    struct Row {
+        const char* name;
+        std::function<void()> setUp;
+        int message;             // 0: the conversion works
+        bool remembered = false; // the converter's result loaded
+    };
+    const Row rows[] = {
+        {"converter fails but leaves a valid data file",
+         [&] { FakeConverter(CopiesDataFile() + "; exit 3"); }, 0},
+        {"converter writes garbage", [&] { FakeConverter("echo garbage > \"$2\""); }, 1035},
+        {"converter writes nothing", [&] { FakeConverter("exit 0"); }, 1035},
+        {"converter removes its result file", [&] { FakeConverter("rm -f \"$2\""); }, 1035},
+        {"converted file whose firmware cannot be merged",
+         [&] { FakeConverter("cp '" + (files_ / "combined.bin") + "' \"$2\""); }, 1035, true},
+        {"no converter configured", [&] { S().FCfgPrg.clear(); }, 1030},
+        {"converter path names a folder", [&] { S().FCfgPrg = files_.Path(); }, 1035},
+        {"parameter set without the identification",
+         [&] {
+             FakeConverter(CopiesDataFile());
+             S().FCfgId = "other";
+         },
+         1035},
+        {"parameter set is a folder",
+         [&] {
+             FakeConverter(CopiesDataFile());
+             S().FCfgFile = files_ / "folder.ini";
+         },
+         1035},
+        {"parameter set is a named pipe",
+         [&] {
+             FakeConverter(CopiesDataFile());
+             S().FCfgFile = files_ / "pipe.ini";
+         },
+         1035},
+        {"no temporary folder",
+         [&] {
+             FakeConverter(CopiesDataFile());
+             tmpdir_.Set("relative/tmp");
+         },
+         1033},
+        {"no temporary file name",
+         [&] {
+             FakeConverter(CopiesDataFile());
+             tmpdir_.Set(files_ / "no such folder");
+         },
+         1034},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mark();
+        S().FCfgId.clear();
+        S().FCfgFile = files_ / "set.ini";
+        form->FLastCfgFile = "earlier.ini";
+        row.setUp();
+        UseFile(MakeFirmware());
+        PressNext();
+        tmpdir_.Set(tmp_.Path());
+        if (row.message == 0) {
+            ExpectNoBox();
+            EXPECT_EQ(form->FState, wsConnecting);
+            ASSERT_EQ(form->FFiles.size(), 1u);
+            EXPECT_TRUE(form->FFiles[0].HasData());
+            EXPECT_EQ(form->FLastCfgFile, S().FCfgFile);
+            PressPrev();
+        } else {
+            ExpectBox(row.message, platform::ApplicationTitle());
+            EXPECT_EQ(form->FLastCfgFile, row.remembered ? S().FCfgFile : "earlier.ini");
+            EXPECT_TRUE(PortFree());
+        }
+        ExpectStart();
+        EXPECT_TRUE(std::filesystem::is_empty(tmp_.Path())) << "a temporary file was left";
+    }
+
+    // The user cancels the choice of the parameter set: nothing is said.
+    Mark();
+    FakeConverter(CopiesDataFile());
+    S().FCfgFile.clear();
+    dialogs.Cancel();
+    PressNext();
+    EXPECT_EQ(dialogs.Count(), 1u);
+    ExpectNoBox();
+    ExpectStart();
+}
+
+TEST_F(Converting, ModeTwoReplacesTheDataOfACombinedFileModeOneKeepsIt) {
+    const std::string marker = files_ / "converter-ran";
+    FakeConverter("touch '" + marker + "'; " + CopiesDataFile());
+    const TBootloaderFile combined = MakeCombined({}, {.pages = {0x40}, .fill = 0x22});
+    UseFile(combined);
+
+    PressNext();
+    ExpectNoBox();
+    ASSERT_EQ(form->FState, wsConnecting);
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "mode 1 converted for a file with data";
+    EXPECT_EQ(BlockBytes(form->FFiles[0].DataBlocks), BlockBytes(combined.DataBlocks));
+    PressPrev();
+
+    S().FCfgMode = 2;
+    PressNext();
+    ExpectNoBox();
+    ASSERT_EQ(form->FState, wsConnecting);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_TRUE(form->FFiles[0].HasFirmware());
+    EXPECT_EQ(BlockBytes(form->FFiles[0].DataBlocks),
+              BlockBytes(MakeData({.pages = {0xDD}, .fill = 0x11}).DataBlocks));
+    PressPrev();
+}
+
+} // namespace
