@@ -549,6 +549,7 @@ TEST_F(Connecting, PortAndFileAreRememberedUnlessForbidden) {
         const char* name;
         std::function<void()> setUp;
         std::string port, file, item;
+        std::string cfgFile = "<none>";
     };
     auto itemList = [&](bool selectable) {
         S().FItemNames = {"First", "Second"};
@@ -564,7 +565,14 @@ TEST_F(Connecting, PortAndFileAreRememberedUnlessForbidden) {
         {"the file edit",
          [&] { form->FileNameEdit->setText(platform::PathToQString(" " + file + " ")); },
          pty.PortName(), " " + file + " ", "<none>"},
-        {"-z", [&] { S().FNoRegistry = true; }, "<none>", "<none>", "<none>"},
+        {"-z",
+         [&] {
+             S().FNoRegistry = true;
+             form->FLastCfgFile = "earlier.ini";
+         },
+         "<none>", "<none>", "<none>"},
+        {"a remembered parameter set", [&] { form->FLastCfgFile = "earlier.ini"; }, pty.PortName(),
+         " " + file + " ", "<none>", "earlier.ini"},
         {"an item", [&] { itemList(true); }, pty.PortName(), "<none>", "Second"},
         {"one fixed item", [&] { itemList(false); }, pty.PortName(), "<none>", "<none>"},
     };
@@ -573,13 +581,14 @@ TEST_F(Connecting, PortAndFileAreRememberedUnlessForbidden) {
         StartBox();
         std::filesystem::remove_all(config_.Path() + "/quillon");
         S().FNoRegistry = false;
+        form->FLastCfgFile.clear();
         row.setUp();
         ASSERT_EQ(NextAndRead(), wsInfo);
         ExpectNoBox();
         EXPECT_EQ(Stored("Port"), row.port);
         EXPECT_EQ(Stored("File"), row.file);
         EXPECT_EQ(Stored("Item"), row.item);
-        EXPECT_EQ(Stored("CfgFile"), "<none>");
+        EXPECT_EQ(Stored("CfgFile"), row.cfgFile);
         PressPrev();
     }
     // The item chosen is the file loaded.
