@@ -404,6 +404,25 @@ TEST_F(Connecting, AFileThatFitsAsksForConfirmationAfterShowingPageWaitingFirst)
     EXPECT_TRUE(PortFree());
 }
 
+TEST_F(Connecting, TheLineSpeedStaysWithinTheConfiguredBaudrate) {
+    struct Row {
+        std::int32_t baudrate;
+        std::uint32_t expected;
+    };
+    // A negative setting allows no faster speed: the line stays at 9600.
+    for (const Row& row : {Row{115200, 115200}, Row{100000, 57600}, Row{-1, 9600}}) {
+        SCOPED_TRACE(row.baudrate);
+        StartBox();
+        UseFile(MakeFirmware());
+        S().FBaudrate = row.baudrate;
+        ASSERT_EQ(NextAndRead(), wsInfo);
+        ExpectNoBox();
+        EXPECT_EQ(box->Baud(), row.expected);
+        EXPECT_EQ(pty.PortSpeed(), row.expected);
+        PressPrev();
+    }
+}
+
 TEST_F(Connecting, TheConfirmationNamesWhatWillBeProgrammed) {
     struct Row {
         const char* name;
