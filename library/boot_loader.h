@@ -36,13 +36,6 @@ enum TLinkState : int {
     lsBusy = 4,      // a reply is being collected, or the worker parks
 };
 
-// Values of the command word besides a command byte (3 to 255).
-enum : int {
-    lcNone = 0,  // nothing pending
-    lcAbort = 1, // the owner's wait ran out: drop the reply
-    lcPark = 2,  // the worker parks until the word changes
-};
-
 struct TSpeedEntry {
     std::uint32_t supported; // 0 or 1, set by Open
     std::uint32_t baud;
@@ -111,6 +104,12 @@ public:
     std::atomic<std::uint8_t> FStop{0};
 
 private:
+    // Values of the command word besides a command byte (3 to 255).
+    enum : int {
+        lcNone = 0,  // nothing pending
+        lcAbort = 1, // the owner's wait ran out: drop the reply
+        lcPark = 2,  // the worker parks until the word changes
+    };
     enum class TPhase { WakeUp, Handshake, Ready, Reply };
     struct TWorkerState; // the worker's own variables (boot_loader_worker.cpp)
 

@@ -61,9 +61,8 @@ public:
     // True once GetSerialLineState has filled it.
     bool IsSaved() const { return data_ != nullptr; }
 
-    struct Data; // defined in serial.cpp
-
 private:
+    struct Data; // defined in serial.cpp
     friend bool GetSerialLineState(int fd, SerialLineState& state);
     friend bool SetSerialLineState(int fd, const SerialLineState& state);
     std::unique_ptr<Data> data_;
