@@ -5,7 +5,7 @@
 //   sim::PtyPair pty;                      // port "ttySIM0" in a fresh folder,
 //                                          // ZOR_DEV_DIR points there
 //   TSerialIO io;
-//   io.Open(pty.PortName().c_str(), false);
+//   io.Open(pty.PortName().c_str());
 //   pty.Write("R\n");                      // the box answers
 //   std::string sent = pty.ReadFor(1, 5000); // what the program sent
 //
