@@ -13,6 +13,7 @@
 // LINE is a whole reply without its line end (such as "RTBL V1.2.3.4").
 // --refuse answers each of the command letters with "E refused"; --silent
 // leaves them unanswered; --late answers one letter MS milliseconds late.
+#include "platform/serial.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
 
@@ -124,8 +125,8 @@ int main(int argc, char** argv) {
     if (vanishAfter != 0) {
         box.DisappearAfter(vanishAfter);
     }
-    const char* folder = std::getenv("ZOR_DEV_DIR");
-    std::printf("ZOR_DEV_DIR=%s port=%s\n", folder ? folder : "", pty.PortName().c_str());
+    std::printf("ZOR_DEV_DIR=%s port=%s\n", platform::DeviceFolder().c_str(),
+                pty.PortName().c_str());
     std::fflush(stdout);
     box.Start();
     int signal = 0;

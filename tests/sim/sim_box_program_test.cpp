@@ -2,6 +2,7 @@
 // with the identity and faults given on its command line, and reports what it
 // was sent when it is stopped.
 #include "library/boot_loader.h"
+#include "platform/device_folder.h"
 
 #include <cerrno>
 #include <chrono>
@@ -75,7 +76,7 @@ TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
     const std::string folder = first.substr(dirAt + 12, portAt - dirAt - 12);
     const std::string port = first.substr(portAt + 6, first.find('\n') - portAt - 6);
     EXPECT_EQ(port, "ttyPROG0");
-    setenv("ZOR_DEV_DIR", folder.c_str(), 1);
+    platform::SetDeviceFolderForTests(folder);
 
     {
         TBootLoader link;
@@ -93,7 +94,7 @@ TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
         EXPECT_EQ(link.GetBaud(), 115200u);
         link.Close();
     }
-    unsetenv("ZOR_DEV_DIR");
+    platform::SetDeviceFolderForTests("");
 
     kill(child, SIGTERM);
     const std::string rest = ReadUntil(
