@@ -44,8 +44,8 @@ void CloseBox(QWidget& box) {
 
 ModalBoxWatch::ModalBoxWatch(const char* kind, std::function<bool(QWidget&)> accepts,
                              std::function<void(QWidget&)> act, std::chrono::milliseconds deadline,
-                             std::source_location where)
-    : kind_(kind), where_(where), accepts_(std::move(accepts)), act_(std::move(act)),
+                             const char* file, int line)
+    : kind_(kind), file_(file), line_(line), accepts_(std::move(accepts)), act_(std::move(act)),
       deadline_(deadline), end_(std::chrono::steady_clock::now() + deadline),
       timer_(std::make_unique<QTimer>()) {
     Watches().push_back(this);
@@ -176,7 +176,7 @@ bool ModalBoxWatch::Holds(const QWidget* box) const {
 
 void ModalBoxWatch::Fail(const std::string& what) {
     failed_ = true;
-    ADD_FAILURE_AT(where_.file_name(), static_cast<int>(where_.line())) << what;
+    ADD_FAILURE_AT(file_, line_) << what;
 }
 
 void ModalBoxWatch::CloseOpenBoxes() {

@@ -10,7 +10,8 @@
 //
 // The action runs once, on the first box of that type that is shown and
 // active (its focus has settled, as for a user), from the box's own event
-// loop. When no such box has appeared within the deadline, or the box is
+// loop. The deadline (kGuiDeadline unless given) runs from the object's
+// creation. When no such box has appeared within it, or the box is
 // still open at the deadline, the test fails and every modal box still open
 // is closed (rejected), so that the code under test returns and the test
 // ends instead of hanging. The same happens to a box left open when the
@@ -30,7 +31,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <source_location>
 #include <string>
 
 class QObject;
@@ -42,11 +42,11 @@ namespace test_support {
 // The untyped watcher behind OnModalBox. GUI thread only.
 class ModalBoxWatch {
 public:
-    // act gets a box for which accepts(box) holds;
-    // kind names such a box in failure messages, which point at where.
+    // act gets a box for which accepts(box) holds; kind names such a box in
+    // failure messages, which point at file and line.
     ModalBoxWatch(const char* kind, std::function<bool(QWidget&)> accepts,
                   std::function<void(QWidget&)> act, std::chrono::milliseconds deadline,
-                  std::source_location where);
+                  const char* file, int line);
     ~ModalBoxWatch();
     ModalBoxWatch(const ModalBoxWatch&) = delete;
     ModalBoxWatch& operator=(const ModalBoxWatch&) = delete;
@@ -73,7 +73,8 @@ private:
     void CloseOpenBoxes();
 
     const char* kind_;
-    std::source_location where_;
+    const char* file_;
+    int line_;
     std::function<bool(QWidget&)> accepts_;
     std::function<void(QWidget&)> act_;
     std::chrono::milliseconds deadline_;
@@ -95,12 +96,12 @@ class OnModalBox {
 public:
     explicit OnModalBox(std::function<void(Box&)> act,
                         std::chrono::milliseconds deadline = kGuiDeadline,
-                        std::source_location where = std::source_location::current())
+                        const char* file = __builtin_FILE(), int line = __builtin_LINE())
         : watch_(
               Box::staticMetaObject.className(),
               [](QWidget& w) { return qobject_cast<Box*>(&w) != nullptr; },
-              [act = std::move(act)](QWidget& w) { act(*qobject_cast<Box*>(&w)); }, deadline,
-              where) {}
+              [act = std::move(act)](QWidget& w) { act(*qobject_cast<Box*>(&w)); }, deadline, file,
+              line) {}
 
     bool Finished() { return watch_.Finished(); }
     bool Acted() const { return watch_.Acted(); }
