@@ -1,6 +1,7 @@
 #include "platform/serial.h"
 
 #include "platform/clock.h"
+#include "platform/device_folder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -114,8 +115,7 @@ bool ApplyAndCheckSpeed(int fd, termios& tio, std::uint32_t baud) {
 } // namespace
 
 std::string DeviceFolder() {
-    const char* env = std::getenv("ZOR_DEV_DIR");
-    std::string folder = (env != nullptr && *env != '\0') ? env : "/dev";
+    std::string folder = DeviceFolderSetting().value_or("/dev");
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }

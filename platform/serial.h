@@ -18,8 +18,9 @@ namespace platform {
 // The longest port name: ttyUSB0 and its kind fit, paths do not.
 inline constexpr std::size_t kMaxPortNameLength = 10;
 
-// The device folder: $ZOR_DEV_DIR when it is set and not empty, else "/dev";
-// without a trailing "/". Read at every call.
+// The device folder: the folder a test set (SetDeviceFolderForTests in
+// device_folder.h), else $ZOR_DEV_DIR when it is set and not empty, else
+// "/dev"; without a trailing "/". Read at every call.
 std::string DeviceFolder();
 
 // True for a name that may name a port: 1 to kMaxPortNameLength characters,

@@ -220,8 +220,8 @@ int main(int argc, char** argv) {
     if (vanishAfter != 0) {
         box.DisappearAfter(vanishAfter);
     }
-    const char* folder = std::getenv("ZOR_DEV_DIR");
-    std::printf("ZOR_DEV_DIR=%s port=%s\n", folder ? folder : "", pty.PortName().c_str());
+    std::printf("ZOR_DEV_DIR=%s port=%s\n", platform::DeviceFolder().c_str(),
+                pty.PortName().c_str());
     std::fflush(stdout);
     box.Start();
     int signal = 0;

@@ -4,6 +4,7 @@
 #include "library/boot_loader.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "platform/device_folder.h"
 
 #include <cerrno>
 #include <chrono>
@@ -163,7 +164,7 @@ TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
     const std::string folder = first.substr(dirAt + 12, portAt - dirAt - 12);
     const std::string port = first.substr(portAt + 6, first.find('\n') - portAt - 6);
     EXPECT_EQ(port, "ttyPROG0");
-    setenv("ZOR_DEV_DIR", folder.c_str(), 1);
+    platform::SetDeviceFolderForTests(folder);
 
     {
         TBootLoader link;
@@ -189,7 +190,7 @@ TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
         link.Resume();
         link.Close();
     }
-    unsetenv("ZOR_DEV_DIR");
+    platform::SetDeviceFolderForTests("");
 
     kill(child, SIGTERM);
     const std::string rest = ReadUntil(
