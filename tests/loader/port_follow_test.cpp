@@ -189,7 +189,7 @@ TEST_P(PortFollowWhileConnecting, ANewPortTakesOverTheConnection) {
     EXPECT_EQ(Selected(*form->PortComboBox), "ttyUSB1");
     if (startPage == 1) {
         // Back on page "Start", waiting for Next.
-        EXPECT_FALSE(form->FLink.FSerial.IsOpen());
+        EXPECT_FALSE(form->FLink.IsOpen());
         EXPECT_EQ(form->FState, wsStart);
         EXPECT_EQ(form->CurrentPage(), "Start");
         EXPECT_TRUE(form->NextButton->isEnabled());
@@ -198,13 +198,13 @@ TEST_P(PortFollowWhileConnecting, ANewPortTakesOverTheConnection) {
     }
     // StartPage 2: Prev, then Next on the new port.
     if (form->FState == wsStart) {
-        EXPECT_FALSE(form->FLink.FSerial.IsOpen());
+        EXPECT_FALSE(form->FLink.IsOpen());
         GTEST_SKIP() << "Next does not connect yet: the connection on the new port is not checked";
     }
     EXPECT_EQ(form->FState, wsConnecting);
     EXPECT_EQ(form->CurrentPage(), "Start2");
-    EXPECT_TRUE(form->FLink.FSerial.IsOpen());
-    EXPECT_EQ(form->FLink.FSerial.PortName(), "ttyUSB1");
+    EXPECT_TRUE(form->FLink.IsOpen());
+    EXPECT_EQ(form->FLink.PortName(), "ttyUSB1");
     ASSERT_TRUE(WaitUntil([&] { return !start.Port("ttyUSB1").ReadAvailable().empty(); }))
         << "the link does not wake the box on the new port";
 }
