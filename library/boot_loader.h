@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 enum TLinkState : int {
@@ -33,13 +34,6 @@ enum TLinkState : int {
     lsHandshake = 2, // 'A' sent, waiting for 'R' (also while waking again after a failure)
     lsReady = 3,     // connected, the worker is idle
     lsBusy = 4,      // a reply is being collected, or the worker parks
-};
-
-// Values of the command word besides a command byte (3 to 255).
-enum : int {
-    lcNone = 0,  // nothing pending
-    lcAbort = 1, // the owner's wait ran out: drop the reply
-    lcPark = 2,  // the worker parks until the word changes
 };
 
 struct TSpeedEntry {
@@ -58,8 +52,9 @@ public:
     TBootLoader(const TBootLoader&) = delete;
     TBootLoader& operator=(const TBootLoader&) = delete;
 
-    // Stops a worker, opens the port (such as "ttyUSB0") at 9600 baud 8N1
-    // without flow control and finds out which speeds of the table it takes.
+    // Stops a worker, opens the port (such as "ttyUSB0") with DTR and RTS
+    // off, at 9600 baud 8N1 without flow control, and finds out which speeds
+    // of the table it takes.
     bool Open(const char* port);
     // Starts the worker unless one runs; false when no thread could be made.
     bool StartThread();
@@ -73,6 +68,10 @@ public:
     std::uint32_t GetBaud();
     // The adapter's highest speed, 0 for no limit.
     std::uint32_t GetMaxBaud();
+    // Whether the port is open: from Open until Close.
+    bool IsOpen() const { return FSerial.IsOpen(); }
+    // The name the port was opened with (such as "ttyUSB0"); "" while closed.
+    std::string PortName() const { return FSerial.PortName(); }
 
     // Switches port and device to the fastest shared speed not above maxBaud.
     bool SetSpeed(std::uint32_t maxBaud);
@@ -91,31 +90,56 @@ public:
     // characters, then command ('L' firmware, 'N' data).
     bool WriteBlock(std::uint8_t command, const s_BL_Block* block);
 
-    TSerialIO FSerial;
-    bool FParked = false; // the owner holds the worker at its park point
-    TSpeedEntry FSpeeds[kSpeedCount];
+    // What the owner sets and reads. FDelay: set before StartThread. The
+    // others are the worker's to write; the owner only reads them.
     std::uint32_t FDelay = 0; // ms between the device's first prompt and the answer
     std::atomic<int> FLinkState{lsIdle};
-    std::atomic<int> FCommand{lcNone};
-    // The last reply line, NUL-terminated. The worker writes it while it runs
-    // a command and hands it over with its release store of 0 into FCommand;
-    // the owner reads it after seeing 0, or writes it while the worker parks.
+    // The last reply line, NUL-terminated; empty when no complete reply came
+    // in time. The worker writes it while it runs a command and hands it
+    // over with its release store of 0 into the command word; the commands
+    // read it after seeing 0, or write it while the worker parks. The owner
+    // reads it after a command has returned.
     char FResponse[kResponseSize] = {};
+    // Set by Finish and Close: the worker is asked to end.
     std::atomic<std::uint8_t> FStop{0};
 
 private:
+    // Values of the command word besides a command byte (3 to 255).
+    enum : int {
+        lcNone = 0,  // nothing pending
+        lcAbort = 1, // the owner's wait ran out: drop the reply
+        lcPark = 2,  // the worker parks until the word changes
+    };
+    enum class TPhase { WakeUp, Handshake, Ready, Reply };
+    struct TWorkerState; // the worker's own variables (boot_loader_worker.cpp)
+
+    // Worker: the loop, and one pass of each phase; each returns the phase
+    // of the next pass.
     void ThreadProc();
-    bool SendThroughWorker(std::uint8_t command);
-    void StopWorker();
+    TPhase WakeUpPass(TWorkerState& w);
+    TPhase HandshakePass(TWorkerState& w);
+    TPhase ReadyPass(TWorkerState& w);
+    TPhase ReplyPass(TWorkerState& w);
+    // Worker: the reply line is complete, or dropped; the command word is
+    // handed back to the owner.
+    void EndReply(TWorkerState& w);
     // Worker: the park point. Returns when the park ends or FStop is set.
     void Park();
     // Worker: sleeps ms unless FStop comes first.
     void Nap(std::uint32_t ms);
-    // Owner: waits up to 1 ms for the worker to change the command word or
-    // to reach the park point.
-    void AwaitWorker();
-    void SignalWorker();
     void SignalOwner();
+
+    // Owner.
+    bool SendThroughWorker(std::uint8_t command);
+    void StopWorker();
+    // Waits up to 1 ms for the worker to change the command word or to reach
+    // the park point.
+    void AwaitWorker();
+
+    TSerialIO FSerial;
+    bool FParked = false; // the owner holds the worker at its park point
+    TSpeedEntry FSpeeds[kSpeedCount];
+    std::atomic<int> FCommand{lcNone};
 
     std::thread FThread;
     std::mutex FParkMutex;

@@ -6,7 +6,7 @@ TSerialIO::~TSerialIO() {
     Close();
 }
 
-bool TSerialIO::Open(const char* name, bool overlapped) {
+bool TSerialIO::Open(const char* name, TModemLines lines) {
     Close();
     if (name == nullptr) {
         return false;
@@ -20,12 +20,15 @@ bool TSerialIO::Open(const char* name, bool overlapped) {
     if (fd < 0) {
         return false;
     }
-    platform::SetSerialDtr(fd, true); // no modem lines on a pseudo-terminal
+    // The system raises both lines when it opens a port; they take the
+    // owner's states at once. A pseudo-terminal has no modem lines, so the
+    // results are not looked at.
+    platform::SetSerialDtr(fd, lines.dtr);
+    platform::SetSerialRts(fd, lines.rts);
     FHandle = fd;
-    FOverlapped = overlapped;
     FName = platform::SerialDevicePath(portName);
     FNameOffset = FName.size() - portName.size();
-    FSavedStateValid = platform::GetSerialLineState(fd, FSavedState);
+    platform::GetSerialLineState(fd, FSavedState);
     return true;
 }
 
@@ -36,10 +39,10 @@ void TSerialIO::Close() {
     FName.clear();
     FNameOffset = 0;
     platform::SetSerialDtr(FHandle, false);
-    if (FSavedStateValid) {
+    if (FSavedState.IsSaved()) {
         platform::SetSerialLineState(FHandle, FSavedState);
     }
-    FSavedStateValid = false;
+    FSavedState = platform::SerialLineState();
     platform::CloseSerialPort(FHandle);
     FHandle = -1;
 }

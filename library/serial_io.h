@@ -1,6 +1,7 @@
-// TSerialIO: a serial port opened by name for exclusive use. Opening raises
-// DTR; closing drops DTR and gives the port back with the line settings it
-// had before it was opened, whatever its owner set in between.
+// TSerialIO: a serial port opened by name for exclusive use, with the modem
+// control lines its owner asks for (DTR raised unless the owner says
+// otherwise); closing drops DTR and gives the port back with the line
+// settings it had before it was opened, whatever its owner set in between.
 //
 // Open changes no line settings: the owner sets its own right after Open
 // and does its port calls (platform/serial.h) on Handle() while the port is
@@ -13,6 +14,12 @@
 #include <cstddef>
 #include <string>
 
+// The states of the modem control lines with which a port is opened.
+struct TModemLines {
+    bool dtr = true;
+    bool rts = true;
+};
+
 class TSerialIO {
 public:
     TSerialIO() = default;
@@ -21,11 +28,11 @@ public:
     TSerialIO& operator=(const TSerialIO&) = delete;
 
     // Opens the port with the given bare name (such as ttyUSB0) in the
-    // device folder, handing back a port that is open first. A name longer
-    // than 10 characters fails without touching the system; a missing port
-    // or one in use fails too, and the object stays closed. The overlapped
-    // flag is kept for the owner; reads never block either way.
-    bool Open(const char* name, bool overlapped);
+    // device folder, handing back a port that is open first, and sets DTR
+    // and RTS as lines says. A name longer than 10 characters fails without
+    // touching the system; a missing port or one in use fails too, and the
+    // object stays closed. Reads on the port never block.
+    bool Open(const char* name, TModemLines lines = {});
 
     // Hands the port back; nothing happens when it is closed.
     void Close();
@@ -37,7 +44,6 @@ public:
     const std::string& DeviceName() const { return FName; }
     // The port name as given to Open (such as ttyUSB0); "" while closed.
     std::string PortName() const;
-    bool Overlapped() const { return FOverlapped; }
 
     // Longest port name that Open accepts.
     static constexpr std::size_t kMaxNameLength = platform::kMaxPortNameLength;
@@ -46,7 +52,5 @@ private:
     int FHandle = -1;
     std::string FName;
     std::size_t FNameOffset = 0; // where the port name starts in FName
-    bool FOverlapped = false;
     platform::SerialLineState FSavedState;
-    bool FSavedStateValid = false;
 };

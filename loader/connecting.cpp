@@ -47,7 +47,7 @@ QString LabelText(const std::string& text) {
     return platform::ToQString(std::string_view(text).substr(0, kMaxLabelLength));
 }
 
-TConversionServices ConversionServices(TMainForm& form) {
+TConversionServices ConversionServices(TMainForm& form, const std::string& programPath) {
     TConversionServices services;
     services.chooseFile = [&form](const platform::FileDialogRequest& request) {
         // The form's dialog takes the title, filter and start the conversion
@@ -65,12 +65,19 @@ TConversionServices ConversionServices(TMainForm& form) {
     services.runConverter = [](const std::string& program, const std::vector<std::string>& args) {
         RunAndWait(program, args, 0);
     };
-    services.programPath = platform::ProgramPath(
-        platform::PathFromQString(QCoreApplication::arguments().value(0)).c_str());
+    services.programPath = programPath;
     return services;
 }
 
 } // namespace
+
+std::string TMainForm::ProgramPathForDialogs() const {
+    if (!FProgramPath.empty()) {
+        return FProgramPath;
+    }
+    return platform::ProgramPath(
+        platform::PathFromQString(QCoreApplication::arguments().value(0)).c_str());
+}
 
 std::string TMainForm::ChosenFilePath() const {
     const TLoaderSettings& s = Settings();
@@ -111,7 +118,8 @@ void TMainForm::ConnectToDevice() {
         return;
     }
     if (s.FCfgMode != 0) {
-        const int result = ConvertParameterSet(FFiles, s, FLastCfgFile, ConversionServices(*this));
+        const int result = ConvertParameterSet(FFiles, s, FLastCfgFile,
+                                               ConversionServices(*this, ProgramPathForDialogs()));
         if (result == kConversionCancelled) {
             return;
         }

@@ -54,7 +54,7 @@ std::string DataSetText(const TBootloaderFile& file) {
     return text;
 }
 
-std::string DeviceErrorText(const std::string& format, const std::string& deviceText) {
+std::string DeviceErrorStatus(const std::string& format, const std::string& deviceText) {
     const std::size_t placeholder = format.find("%s");
     if (placeholder == std::string::npos) {
         return format;
@@ -65,15 +65,4 @@ std::string DeviceErrorText(const std::string& format, const std::string& device
         text.resize(rest >= kMaxStatusLength ? 0 : kMaxStatusLength - rest);
     }
     return platform::ReplaceFirstPercentS(format, text);
-}
-
-std::string DeviceErrorOf(const char* reply) {
-    if (reply == nullptr || reply[0] != 'E') {
-        return {};
-    }
-    std::string text;
-    for (const char* p = reply + 1; static_cast<unsigned char>(*p) >= 0x20; ++p) {
-        text += *p;
-    }
-    return text;
 }

@@ -38,8 +38,4 @@ inline constexpr std::size_t kMaxStatusLength = 199;
 // be longer than kMaxStatusLength, the box's text is shortened to fit; the
 // configured format itself is never cut. Texts are single-byte characters,
 // so no character is ever split.
-std::string DeviceErrorText(const std::string& format, const std::string& deviceText);
-
-// The box's error text in a reply: what follows its leading "E", up to the
-// first control character; empty when the reply does not begin with "E".
-std::string DeviceErrorOf(const char* reply);
+std::string DeviceErrorStatus(const std::string& format, const std::string& deviceText);

@@ -1,5 +1,6 @@
 #include "platform/port_list.h"
 
+#include "platform/device_folder.h"
 #include "platform/serial.h"
 
 #include <cstdlib>
@@ -46,8 +47,7 @@ bool IsEmptyUartSlot(const std::string& entry, const std::string& name) {
 } // namespace
 
 std::optional<std::vector<std::string>> SystemSerialPortNames() {
-    const char* env = std::getenv("ZOR_DEV_DIR");
-    if (env != nullptr && *env != '\0') {
+    if (DeviceFolderSetting()) {
         return FolderSerialPortNames(DeviceFolder());
     }
     return SysfsSerialPortNames("/sys/class/tty");

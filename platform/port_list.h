@@ -1,5 +1,6 @@
-// Where the names of the machine's serial ports come from. With ZOR_DEV_DIR
-// set, the ports are the terminals in that folder; otherwise the system's
+// Where the names of the machine's serial ports come from. With a device
+// folder set (device_folder.h: a test's folder or ZOR_DEV_DIR), the ports are
+// the terminals in that folder; otherwise the system's
 // list in /sys/class/tty: entries backed by a device (a "device" link), but
 // no 8250-style ttyS port whose "type" is 0 (no hardware behind it).
 // When neither gives a list, callers probe ProbedPortNames().

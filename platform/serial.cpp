@@ -1,6 +1,7 @@
 #include "platform/serial.h"
 
 #include "platform/clock.h"
+#include "platform/device_folder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace platform {
@@ -113,8 +115,7 @@ bool ApplyAndCheckSpeed(int fd, termios& tio, std::uint32_t baud) {
 } // namespace
 
 std::string DeviceFolder() {
-    const char* env = std::getenv("ZOR_DEV_DIR");
-    std::string folder = (env != nullptr && *env != '\0') ? env : "/dev";
+    std::string folder = DeviceFolderSetting().value_or("/dev");
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
@@ -179,30 +180,61 @@ bool SerialPortPresent(const std::string& name) {
     return errno == EACCES;
 }
 
+// termios carries a speed as a code; a port may run at a speed that has
+// none (the code BOTHER, the baud kept as a number), so the exact baud
+// values are saved as well (0: unknown).
+struct SerialLineState::Data {
+    termios tio{};
+    std::uint32_t inputBaud = 0;
+    std::uint32_t outputBaud = 0;
+};
+
+SerialLineState::SerialLineState() = default;
+SerialLineState::~SerialLineState() = default;
+SerialLineState::SerialLineState(SerialLineState&&) noexcept = default;
+SerialLineState& SerialLineState::operator=(SerialLineState&&) noexcept = default;
+
+SerialLineState::SerialLineState(const SerialLineState& other)
+    : data_(other.data_ ? std::make_unique<Data>(*other.data_) : nullptr) {}
+
+SerialLineState& SerialLineState::operator=(const SerialLineState& other) {
+    if (this != &other) {
+        data_ = other.data_ ? std::make_unique<Data>(*other.data_) : nullptr;
+    }
+    return *this;
+}
+
 bool GetSerialLineState(int fd, SerialLineState& state) {
-    state = SerialLineState{};
-    if (::tcgetattr(fd, &state.tio) != 0) {
+    state.data_.reset();
+    auto data = std::make_unique<SerialLineState::Data>();
+    if (::tcgetattr(fd, &data->tio) != 0) {
         return false;
     }
-    if (!GetSerialBaud(fd, state.inputBaud, state.outputBaud)) {
-        state.inputBaud = state.outputBaud = 0;
+    if (!GetSerialBaud(fd, data->inputBaud, data->outputBaud)) {
+        data->inputBaud = data->outputBaud = 0;
     }
+    state.data_ = std::move(data);
     return true;
 }
 
 bool SetSerialLineState(int fd, const SerialLineState& state) {
-    if (::tcsetattr(fd, TCSANOW, &state.tio) != 0) {
+    const SerialLineState::Data* data = state.data_.get();
+    if (data == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    if (::tcsetattr(fd, TCSANOW, &data->tio) != 0) {
         return false;
     }
     // With the code BOTHER the flags alone bring back the speed the port
     // runs at now, not the one it had.
     std::uint32_t input = 0;
     std::uint32_t output = 0;
-    if (state.outputBaud == 0 || !GetSerialBaud(fd, input, output) ||
-        (input == state.inputBaud && output == state.outputBaud)) {
+    if (data->outputBaud == 0 || !GetSerialBaud(fd, input, output) ||
+        (input == data->inputBaud && output == data->outputBaud)) {
         return true;
     }
-    return SetSerialBaud(fd, state.inputBaud, state.outputBaud);
+    return SetSerialBaud(fd, data->inputBaud, data->outputBaud);
 }
 
 bool SetSerialLine(int fd, std::uint32_t baud) {

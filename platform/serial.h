@@ -1,4 +1,4 @@
-// Serial ports on termios. A port is named by a bare, short name (ttyUSB0,
+// Serial ports. A port is named by a bare, short name (ttyUSB0,
 // ttyS0, ttyACM0) that lives in the device folder: /dev, unless the
 // environment variable ZOR_DEV_DIR names another folder (tests point it at a
 // folder of symbolic links to pseudo-terminals).
@@ -10,16 +10,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <termios.h>
 
 namespace platform {
 
 // The longest port name: ttyUSB0 and its kind fit, paths do not.
 inline constexpr std::size_t kMaxPortNameLength = 10;
 
-// The device folder: $ZOR_DEV_DIR when it is set and not empty, else "/dev";
-// without a trailing "/". Read at every call.
+// The device folder: the folder a test set (SetDeviceFolderForTests in
+// device_folder.h), else $ZOR_DEV_DIR when it is set and not empty, else
+// "/dev"; without a trailing "/". Read at every call.
 std::string DeviceFolder();
 
 // True for a name that may name a port: 1 to kMaxPortNameLength characters,
@@ -44,20 +45,38 @@ void CloseSerialPort(int fd);
 // once) or it is in use or not permitted (EACCES/EBUSY).
 bool SerialPortPresent(const std::string& name);
 
-// The full line state, as saved at open and given back at close. termios
-// carries a speed as a code; a port may run at a speed that has none (the
-// code BOTHER, the baud kept as a number, such as 250000), so the exact baud
-// values are saved as well (0: unknown).
-struct SerialLineState {
-    termios tio{};
-    std::uint32_t inputBaud = 0;
-    std::uint32_t outputBaud = 0;
+// The full line state of a port, as saved at open and given back at close.
+// What it holds is the serial layer's business: the line flags, the control
+// characters and the exact speeds, also a speed without a standard code
+// (such as 250000). An empty state (as constructed) is given back as
+// nothing: SetSerialLineState fails on it.
+class SerialLineState {
+public:
+    SerialLineState();
+    ~SerialLineState();
+    SerialLineState(const SerialLineState& other);
+    SerialLineState& operator=(const SerialLineState& other);
+    SerialLineState(SerialLineState&&) noexcept;
+    SerialLineState& operator=(SerialLineState&&) noexcept;
+
+    // True once GetSerialLineState has filled it.
+    bool IsSaved() const { return data_ != nullptr; }
+
+private:
+    struct Data; // defined in serial.cpp
+    friend bool GetSerialLineState(int fd, SerialLineState& state);
+    friend bool SetSerialLineState(int fd, const SerialLineState& state);
+    std::unique_ptr<Data> data_;
 };
+// Saves the port's line state into state; false (state empty) when the
+// port has none to give.
 bool GetSerialLineState(int fd, SerialLineState& state);
+// Gives the port the saved state back; false for an empty state or when the
+// port refuses it.
 bool SetSerialLineState(int fd, const SerialLineState& state);
 
 // The line speeds in baud exactly as the kernel keeps them, also for a
-// speed without a termios code.
+// speed without a standard speed code.
 bool GetSerialBaud(int fd, std::uint32_t& input, std::uint32_t& output);
 // Gives the port the baud values that go with the speed code BOTHER in its
 // line flags; the flags stay as they are, and a speed code other than
@@ -73,17 +92,17 @@ bool SetSerialBaud(int fd, std::uint32_t input, std::uint32_t output);
 bool SetSerialLine(int fd, std::uint32_t baud);
 
 // Changes the speed only; true only when the port reports it back.
-// Speeds without a termios constant are refused.
+// Speeds without a standard speed code are refused.
 bool SetSerialSpeed(int fd, std::uint32_t baud);
 
 // The port's current output speed in baud; 0 when it cannot be read.
 std::uint32_t GetSerialSpeed(int fd);
 
-// True for a speed that has a termios constant (9600, 57600, 115200, ...).
+// True for a speed that has a standard speed code (9600, 57600, 115200, ...).
 bool IsSerialSpeedKnown(std::uint32_t baud);
 
-// The highest speed the adapter accepts; 0 means "no limit". termios has no
-// answer for this, so it is 0 unless a test set a limit.
+// The highest speed the adapter accepts; 0 means "no limit". The terminal
+// interface has no answer for this, so it is 0 unless a test set a limit.
 std::uint32_t MaxSerialSpeed(int fd);
 
 // Test hook: the limit that MaxSerialSpeed reports from now on (0: none).

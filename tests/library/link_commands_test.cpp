@@ -66,7 +66,6 @@ TEST_F(LinkTest, LateSilentSplitAndStormyRepliesEndAsTheProtocolSays) {
     EXPECT_FALSE(link.Command('X'));
     EXPECT_EQ(Response(), "");
     EXPECT_EQ(link.FLinkState.load(), lsReady);
-    EXPECT_EQ(link.FCommand.load(), lcNone);
     AwaitInputDropped(sentBefore + 7); // the late line arrives and is dropped
     EXPECT_TRUE(link.Command('A'));
     EXPECT_EQ(Response(), "R\n");
@@ -290,15 +289,16 @@ TEST_F(LinkTest, SetSpeedGoesOnWhenTheSwitchIsNotConfirmed) {
 TEST_F(LinkTest, BoxHearsOnlyNoiseWhenTheSpeedsDisagree) {
     Connect(0);
     link.Suspend();
-    // The host changes its speed behind the box's back.
-    ASSERT_TRUE(platform::SetSerialSpeed(link.FSerial.Handle(), 57600));
+    // The host's port changes its speed behind the box's back (through the
+    // fixture's own descriptor of the same port).
+    ASSERT_TRUE(platform::SetSerialSpeed(pty.Slave(), 57600));
     link.Resume();
     EXPECT_FALSE(link.Command('X'));
     EXPECT_EQ(Response(), "");
     EXPECT_TRUE(box->Received().back().garbled);
     EXPECT_EQ(box->Baud(), 9600u);
     link.Suspend();
-    ASSERT_TRUE(platform::SetSerialSpeed(link.FSerial.Handle(), 9600));
+    ASSERT_TRUE(platform::SetSerialSpeed(pty.Slave(), 9600));
     link.Resume();
     EXPECT_TRUE(link.Command('X'));
 }

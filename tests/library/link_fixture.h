@@ -62,8 +62,9 @@ protected:
         ASSERT_TRUE(Eventually([&] { return box->BytesOut() >= sent; })) << "box did not send";
         auto emptySince = std::chrono::steady_clock::now();
         ASSERT_TRUE(Eventually([&] {
+            // The fixture's own descriptor of the port sees the same queue.
             platform::SerialQueues queues;
-            platform::GetSerialQueues(link.FSerial.Handle(), queues);
+            platform::GetSerialQueues(pty.Slave(), queues);
             const auto now = std::chrono::steady_clock::now();
             if (queues.input != 0) {
                 emptySince = now;

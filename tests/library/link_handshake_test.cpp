@@ -9,6 +9,7 @@ namespace {
 
 using linktest::Eventually;
 using linktest::LinkTest;
+using sim::Reply;
 
 const std::string kWakeUp = std::string(10, '\xFF') + "bqnhtexkcrdwaoluyfgm";
 
@@ -125,14 +126,17 @@ TEST_F(LinkTest, SilentBoxKeepsTheWorkerWakingUntilClosed) {
 TEST_F(LinkTest, ClosingAParkedLinkEndsTheWorker) {
     Connect(0);
     link.Suspend();
-    EXPECT_TRUE(link.FParked);
     EXPECT_EQ(link.FLinkState.load(), lsBusy);
     link.Close();
-    EXPECT_FALSE(link.FParked);
-    EXPECT_EQ(link.FCommand.load(), lcNone);
-    // The link can be opened again and the box woken anew.
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.FStop.load(), 1);
+    EXPECT_EQ(link.PortName(), "");
+    // The link can be opened again and the box woken anew; the park is
+    // over: a command goes through the new worker.
     Connect(0);
+    EXPECT_EQ(link.PortName(), pty.PortName());
     EXPECT_TRUE(link.Command('X'));
+    EXPECT_EQ(NewCommands(), "X");
 }
 
 TEST_F(LinkTest, ClosingAnIdleLinkEndsTheWorkerAndSecondStartChangesNothing) {
@@ -168,7 +172,7 @@ TEST_F(LinkTest, CommandWithoutAConnectedWorkerFailsAtOnce) {
     Connect(0);
     link.Suspend();
     EXPECT_FALSE(commandEnds());
-    EXPECT_EQ(link.FCommand.load(), lcPark);
+    EXPECT_EQ(NewCommands(), ""); // nothing reached the box
     link.Resume();
     EXPECT_TRUE(link.Command('X'));
     EXPECT_EQ(NewCommands(), "X");
@@ -179,15 +183,22 @@ TEST_F(LinkTest, OpenFailsForAPortThatDoesNotExist) {
     EXPECT_FALSE(link.Open("ttyUSB0123456")); // longer than 10 characters
 }
 
+// An adapter that goes up to 115200 baud: 230400 is never offered to the
+// box, 115200 and 57600 are.
 TEST_F(LinkTest, SpeedsAboveTheAdaptersLimitAreNotSupported) {
     platform::SetMaxSerialSpeedForTests(115200);
-    ASSERT_TRUE(link.Open(pty.PortName().c_str()));
+    Connect(0);
     platform::SetMaxSerialSpeedForTests(0);
-    EXPECT_EQ(link.FSpeeds[0].supported, 0u);
-    EXPECT_EQ(link.FSpeeds[1].supported, 1u);
-    EXPECT_EQ(link.FSpeeds[2].supported, 1u);
-    EXPECT_EQ(link.FSpeeds[3].supported, 1u);
     EXPECT_EQ(link.GetBaud(), 9600u);
+    Box([](sim::BoxProtocol& p) {
+        p.Script('U', Reply::Error(" speed"));
+        p.Script('U', Reply::Error(" speed"));
+        return 0;
+    });
+    EXPECT_TRUE(link.SetSpeed(0xFFFFFFFFu));
+    EXPECT_EQ(NewCommands(), "UUTR");
+    EXPECT_EQ(link.GetBaud(), 57600u);
+    EXPECT_EQ(box->Baud(), 57600u);
 }
 
 } // namespace

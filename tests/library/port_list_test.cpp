@@ -162,7 +162,7 @@ TEST(EnumSerialPorts, TheTwelveByteBuffer) {
 TEST(EnumSerialPorts, ProbesInProbingOrderWhenTheListDoesNotFit) {
     Ports ports({"ttyUSB0", "ttyS10", "COM1", "ttyS2", "COM2", "COM3", "COM4", "COM5"});
     TSerialIO held; // a port in use is listed all the same
-    ASSERT_TRUE(held.Open("ttyS10", false));
+    ASSERT_TRUE(held.Open("ttyS10"));
 
     char list[64];
     EXPECT_TRUE(ReadSerialCommKey(list, sizeof list));

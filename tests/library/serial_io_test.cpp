@@ -57,7 +57,7 @@ std::string ReadPort(int fd, std::size_t count) {
 TEST(SerialIO, OpensByPortNameAndCarriesBytesBothWays) {
     sim::PtyPair pty("ttyUSB0");
     TSerialIO io;
-    ASSERT_TRUE(io.Open("ttyUSB0", false));
+    ASSERT_TRUE(io.Open("ttyUSB0"));
     EXPECT_TRUE(io.IsOpen());
     EXPECT_EQ(io.PortName(), "ttyUSB0");
     EXPECT_EQ(io.DeviceName(), pty.LinkPath());
@@ -92,7 +92,7 @@ TEST(SerialIO, CloseGivesBackTheSettingsThePortHadBefore) {
     before = SlaveSettings(pty.Slave());
 
     TSerialIO io;
-    ASSERT_TRUE(io.Open(pty.PortName().c_str(), false));
+    ASSERT_TRUE(io.Open(pty.PortName().c_str()));
     // Open itself changes nothing.
     ExpectSameSettings(SlaveSettings(pty.Slave()), before);
     ASSERT_TRUE(platform::SetSerialLine(io.Handle(), 115200));
@@ -134,7 +134,7 @@ TEST(SerialIO, CloseGivesBackASpeedWithoutATermiosCode) {
     before = SlaveSettings(pty.Slave());
 
     TSerialIO io;
-    ASSERT_TRUE(io.Open(pty.PortName().c_str(), false));
+    ASSERT_TRUE(io.Open(pty.PortName().c_str()));
     ASSERT_TRUE(platform::SetSerialLine(io.Handle(), 115200));
     ASSERT_TRUE(platform::GetSerialBaud(pty.Slave(), in, out));
     ASSERT_EQ(out, 115200u);
@@ -153,24 +153,23 @@ TEST(SerialIO, OpeningAgainHandsBackThePortThatWasOpen) {
     const termios aBefore = SlaveSettings(a.Slave());
 
     TSerialIO io;
-    ASSERT_TRUE(io.Open("ttyS0", false));
+    ASSERT_TRUE(io.Open("ttyS0"));
     ASSERT_TRUE(platform::SetSerialLine(io.Handle(), 115200));
-    ASSERT_TRUE(io.Open("ttyS1", true));
+    ASSERT_TRUE(io.Open("ttyS1"));
     EXPECT_EQ(io.PortName(), "ttyS1");
-    EXPECT_TRUE(io.Overlapped());
     ExpectSameSettings(SlaveSettings(a.Slave()), aBefore);
 
     // ttyS0 is free again.
     TSerialIO other;
-    EXPECT_TRUE(other.Open("ttyS0", false));
+    EXPECT_TRUE(other.Open("ttyS0"));
 }
 
 TEST(SerialIO, APortInUseCannotBeOpenedUntilItIsGivenBack) {
     sim::PtyPair pty;
     TSerialIO first;
-    ASSERT_TRUE(first.Open(pty.PortName().c_str(), false));
+    ASSERT_TRUE(first.Open(pty.PortName().c_str()));
     TSerialIO second;
-    EXPECT_FALSE(second.Open(pty.PortName().c_str(), false));
+    EXPECT_FALSE(second.Open(pty.PortName().c_str()));
     EXPECT_FALSE(second.IsOpen());
     EXPECT_EQ(second.Handle(), -1);
     EXPECT_EQ(platform::OpenSerialPort(pty.PortName()), -1);
@@ -184,7 +183,7 @@ TEST(SerialIO, APortInUseCannotBeOpenedUntilItIsGivenBack) {
 
     first.Close();
     EXPECT_FALSE(Exclusive(pty.Slave())) << "other programs may open the port again";
-    EXPECT_TRUE(second.Open(pty.PortName().c_str(), false));
+    EXPECT_TRUE(second.Open(pty.PortName().c_str()));
 }
 
 TEST(SerialIO, BadNamesAndMissingPortsLeaveTheObjectClosed) {
@@ -203,7 +202,7 @@ TEST(SerialIO, BadNamesAndMissingPortsLeaveTheObjectClosed) {
     };
     for (const auto& c : cases) {
         TSerialIO io;
-        EXPECT_FALSE(io.Open(c.name, false)) << (c.name ? c.name : "(null)");
+        EXPECT_FALSE(io.Open(c.name)) << (c.name ? c.name : "(null)");
         EXPECT_FALSE(io.IsOpen());
         EXPECT_EQ(io.Handle(), -1);
         EXPECT_EQ(io.PortName(), "");
@@ -213,17 +212,17 @@ TEST(SerialIO, BadNamesAndMissingPortsLeaveTheObjectClosed) {
     // A failed Open after a good one leaves the object closed and the
     // first port given back.
     TSerialIO io;
-    ASSERT_TRUE(io.Open("ttyUSB9", false));
-    EXPECT_FALSE(io.Open("ttyUSB12345", false));
+    ASSERT_TRUE(io.Open("ttyUSB9"));
+    EXPECT_FALSE(io.Open("ttyUSB12345"));
     EXPECT_FALSE(io.IsOpen());
     TSerialIO again;
-    EXPECT_TRUE(again.Open("ttyUSB9", false));
+    EXPECT_TRUE(again.Open("ttyUSB9"));
 }
 
 TEST(SerialIO, APortThatGoesAwayReadsNothingAndStillCloses) {
     sim::PtyPair pty;
     TSerialIO io;
-    ASSERT_TRUE(io.Open(pty.PortName().c_str(), false));
+    ASSERT_TRUE(io.Open(pty.PortName().c_str()));
     ASSERT_TRUE(platform::SetSerialLine(io.Handle(), 9600));
     pty.CloseMaster();
     // No bytes, and the read says that the port failed: a loop that waits
@@ -244,10 +243,10 @@ TEST(SerialIO, DestructorGivesThePortBack) {
     sim::PtyPair pty;
     {
         TSerialIO io;
-        ASSERT_TRUE(io.Open(pty.PortName().c_str(), false));
+        ASSERT_TRUE(io.Open(pty.PortName().c_str()));
     }
     TSerialIO io;
-    EXPECT_TRUE(io.Open(pty.PortName().c_str(), false));
+    EXPECT_TRUE(io.Open(pty.PortName().c_str()));
 }
 
 } // namespace

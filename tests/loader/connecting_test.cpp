@@ -116,12 +116,19 @@ protected:
     void SetUp() override {
         previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
         form = std::make_unique<TMainForm>();
+        // A program without configuration files beside it and without
+        // arguments.
+        form->SetStartArguments({files_ / "torvik"}, files_ / "torvik");
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kWaitMs));
         QCoreApplication::processEvents();
-        // What the start-up would put in: the port list with one port.
-        form->PortComboBox->addItem(platform::ToQString(pty.PortName()));
-        form->PortComboBox->setCurrentIndex(0);
+        // The user chooses the box's port.
+        int port = form->FindPortIndex(pty.PortName());
+        if (port < 0) {
+            form->PortComboBox->addItem(platform::ToQString(pty.PortName()));
+            port = form->PortComboBox->count() - 1;
+        }
+        form->PortComboBox->setCurrentIndex(port);
     }
     void TearDown() override {
         if (!form->Closed()) {

@@ -61,26 +61,18 @@ TEST(WizardTexts, TheDataSetIsItsTitleWithItsTimeWhenItHasOne) {
 }
 
 TEST(WizardTexts, TheBoxsErrorTextFillsTheFormatAndIsShortenedToFit) {
-    EXPECT_EQ(DeviceErrorText("Programming error (%s)!", "CRC"), "Programming error (CRC)!");
+    EXPECT_EQ(DeviceErrorStatus("Programming error (%s)!", "CRC"), "Programming error (CRC)!");
     // Only the first "%s" is filled; other conversions stay as they are.
-    EXPECT_EQ(DeviceErrorText("%d %s %s %n", "x"), "%d x %s %n");
-    EXPECT_EQ(DeviceErrorText("No placeholder", "x"), "No placeholder");
+    EXPECT_EQ(DeviceErrorStatus("%d %s %s %n", "x"), "%d x %s %n");
+    EXPECT_EQ(DeviceErrorStatus("No placeholder", "x"), "No placeholder");
     const std::string longText(300, 'e');
-    const std::string made = DeviceErrorText("Programming error (%s)!", longText);
+    const std::string made = DeviceErrorStatus("Programming error (%s)!", longText);
     EXPECT_EQ(made.size(), kMaxStatusLength);
     EXPECT_EQ(made.substr(made.size() - 2), ")!");
     // A configured format longer than the limit is shown whole, without the
     // box's text.
     const std::string longFormat(250, 'f');
-    EXPECT_EQ(DeviceErrorText(longFormat + "%s", "x"), longFormat);
-}
-
-TEST(WizardTexts, TheBoxsErrorTextEndsAtItsFirstControlCharacter) {
-    EXPECT_EQ(DeviceErrorOf("EFlash write\r\n"), "Flash write");
-    EXPECT_EQ(DeviceErrorOf("E"), "");
-    EXPECT_EQ(DeviceErrorOf("R"), "");
-    EXPECT_EQ(DeviceErrorOf(""), "");
-    EXPECT_EQ(DeviceErrorOf(nullptr), "");
+    EXPECT_EQ(DeviceErrorStatus(longFormat + "%s", "x"), longFormat);
 }
 
 } // namespace

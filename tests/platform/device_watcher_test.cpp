@@ -1,4 +1,6 @@
+#include "platform/device_folder.h"
 #include "platform/device_watcher.h"
+#include "platform/serial.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/support/temp_dir.h"
 
@@ -172,7 +174,7 @@ TEST(DeviceWatcherTest, WithoutAFolderToWatchThePortListIsPolled) {
     sim::DeviceFolder base;
     sim::PtyPair port(base, "ttySIM0");
     const std::string folder = base / "later";
-    setenv("ZOR_DEV_DIR", folder.c_str(), 1);
+    platform::SetDeviceFolderForTests(folder); // base gives its own back afterwards
 
     DeviceWatcher watcher;
     Recorder seen(watcher);
@@ -195,8 +197,10 @@ TEST(DeviceWatcherTest, WithoutAFolderToWatchThePortListIsPolled) {
 }
 
 TEST(DeviceWatcherTest, TheSystemDeviceFolderCanBeWatched) {
-    sim::DeviceFolder folder; // gives ZOR_DEV_DIR back afterwards
-    unsetenv("ZOR_DEV_DIR");
+    if (std::getenv("ZOR_DEV_DIR") != nullptr) {
+        GTEST_SKIP() << "ZOR_DEV_DIR names another device folder";
+    }
+    ASSERT_EQ(platform::DeviceFolder(), "/dev");
     DeviceWatcher watcher;
     const unsigned sources = watcher.Start();
     EXPECT_NE(sources & (DeviceWatcher::kFolderWatch | DeviceWatcher::kKernelEvents), 0u)

@@ -4,15 +4,16 @@
 #include "platform/qt_text.h"
 #include "platform/shell.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/modal_box.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -22,20 +23,34 @@ using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
 
-// Waits (in the running modal loop) for a modal window of type W and acts on
-// it once.
-template <typename W>
-void WhenModal(std::function<void(W&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(*w);
+// The buttons of a dialog's button box that play role.
+QAbstractButton* ButtonWithRole(QWidget& dialog, QDialogButtonBox::ButtonRole role) {
+    for (auto* box : dialog.findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == role && button->isVisible()) {
+                return button;
+            }
         }
-    });
-    timer->start();
+    }
+    return nullptr;
+}
+
+// Types name into a file dialog's name field as a user would: the field has
+// the focus once the dialog is active, and selectFile() leaves a focused
+// field alone.
+void TypeFileName(QFileDialog& dialog, const QString& name) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, name);
+}
+
+void Press(QFileDialog& dialog, QDialogButtonBox::ButtonRole role) {
+    QAbstractButton* button = ButtonWithRole(dialog, role);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 TEST(QtText, TextsCrossAsLatin1ByteForByte) {
@@ -174,7 +189,7 @@ TEST(QtMessageBox, ShowsPlainTextWithTheRequestedButtonsAndReportsTheAnswer) {
         QString shownTitle;
         QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
         int buttonCount = 0;
-        WhenModal<QMessageBox>([&](QMessageBox& box) {
+        test_support::OnModalBox<QMessageBox> act([&](QMessageBox& box) {
             shownText = box.text();
             shownTitle = box.windowTitle();
             shownIcon = box.icon();
@@ -183,11 +198,12 @@ TEST(QtMessageBox, ShowsPlainTextWithTheRequestedButtonsAndReportsTheAnswer) {
             if (c.click == QMessageBox::NoButton) {
                 QTest::keyClick(&box, Qt::Key_Escape);
             } else {
-                box.button(c.click)->click();
+                QTest::mouseClick(box.button(c.click), Qt::LeftButton);
             }
         });
         const MessageAnswer answer = platform::ShowMessageBox(
             {"<b>Save</b> changes to file \"\xE4.ini\"?", "ZOR", MessageIcon::Question, c.buttons});
+        EXPECT_TRUE(act.Done());
         EXPECT_EQ(answer, c.expected) << static_cast<int>(c.buttons);
         EXPECT_EQ(shownText, QStringLiteral("<b>Save</b> changes to file \"\u00E4.ini\"?"));
         EXPECT_EQ(shownTitle, QStringLiteral("ZOR"));
@@ -211,13 +227,14 @@ TEST(QtFileDialog, ReturnsTheChosenFileWithTheDefaultExtension) {
     request.fileName = "*.ini";
     QString title;
     QString preset;
-    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+    test_support::OnModalBox<QFileDialog> act([&](QFileDialog& dialog) {
         title = dialog.windowTitle();
         preset = dialog.selectedFiles().value(0);
-        dialog.selectFile(dir.filePath("settings"));
-        static_cast<QDialog&>(dialog).accept(); // the file dialog's own accept
+        TypeFileName(dialog, QStringLiteral("settings"));
+        Press(dialog, QDialogButtonBox::AcceptRole);
     });
     const std::optional<std::string> chosen = platform::RunFileDialog(request);
+    EXPECT_TRUE(act.Done());
     EXPECT_EQ(title, QStringLiteral("Save Configuration File"));
     // The pattern is no preset name.
     EXPECT_FALSE(preset.endsWith(QStringLiteral("*.ini")));
@@ -234,12 +251,17 @@ TEST(QtFileDialog, ChangingTheTypeOfASavedFileGivesItThatExtension) {
     request.mode = platform::FileDialogMode::Save;
     request.filter = "Firmware Files (*.bin)|*.bin|Data Files (*.dat)|*.dat";
     request.initialFolder = platform::PathFromQString(dir.path());
-    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
-        dialog.selectFile(dir.filePath("name.bin"));
-        dialog.selectNameFilter(dialog.nameFilters().value(1));
-        static_cast<QDialog&>(dialog).accept();
+    test_support::OnModalBox<QFileDialog> act([&](QFileDialog& dialog) {
+        TypeFileName(dialog, QStringLiteral("name.bin"));
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        ASSERT_EQ(types->currentIndex(), 0);
+        QTest::keyClick(types, Qt::Key_Down); // the second type, as chosen from the list
+        ASSERT_EQ(types->currentIndex(), 1);
+        Press(dialog, QDialogButtonBox::AcceptRole);
     });
     const std::optional<std::string> chosen = platform::RunFileDialog(request);
+    EXPECT_TRUE(act.Done());
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, platform::PathFromQString(dir.filePath("name.dat")));
 }
@@ -247,8 +269,10 @@ TEST(QtFileDialog, ChangingTheTypeOfASavedFileGivesItThatExtension) {
 TEST(QtFileDialog, CancelGivesNothing) {
     platform::FileDialogRequest request;
     request.fileMustExist = true;
-    WhenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    test_support::OnModalBox<QFileDialog> act(
+        [](QFileDialog& dialog) { Press(dialog, QDialogButtonBox::RejectRole); });
     EXPECT_EQ(platform::RunFileDialog(request), std::nullopt);
+    EXPECT_TRUE(act.Done());
 }
 
 TEST(ApplicationTitle, IsTheTitleSetLast) {

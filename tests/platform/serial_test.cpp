@@ -133,6 +133,39 @@ TEST(SerialLine, ASpeedWithoutTermiosCodeIsRefusedAndTheOldOneStays) {
     EXPECT_FALSE(platform::SetSerialSpeed(-1, 9600));
 }
 
+// A saved line state is a value: a copy outlives what it was copied from
+// and gives the port back its settings; an empty state gives back nothing.
+TEST(SerialLineState, ACopyGivesTheSettingsBackAndAnEmptyStateIsRefused) {
+    sim::PtyPair pty;
+    Port port(pty.PortName());
+    ASSERT_GE(port.fd(), 0);
+    ASSERT_TRUE(platform::SetSerialLine(port.fd(), 57600));
+
+    platform::SerialLineState empty;
+    EXPECT_FALSE(empty.IsSaved());
+    EXPECT_FALSE(platform::SetSerialLineState(port.fd(), empty));
+    EXPECT_EQ(platform::GetSerialSpeed(port.fd()), 57600u);
+
+    platform::SerialLineState copy;
+    {
+        platform::SerialLineState saved;
+        ASSERT_TRUE(platform::GetSerialLineState(port.fd(), saved));
+        EXPECT_TRUE(saved.IsSaved());
+        copy = saved;
+    }
+    const platform::SerialLineState second(copy);
+    ASSERT_TRUE(platform::SetSerialLine(port.fd(), 9600));
+    EXPECT_TRUE(platform::SetSerialLineState(port.fd(), copy));
+    EXPECT_EQ(platform::GetSerialSpeed(port.fd()), 57600u);
+    ASSERT_TRUE(platform::SetSerialSpeed(port.fd(), 115200));
+    EXPECT_TRUE(platform::SetSerialLineState(port.fd(), second));
+    EXPECT_EQ(platform::GetSerialSpeed(port.fd()), 57600u);
+
+    // A failed save leaves the state empty.
+    EXPECT_FALSE(platform::GetSerialLineState(-1, copy));
+    EXPECT_FALSE(copy.IsSaved());
+}
+
 TEST(SerialIo, ReadsReturnAtOnceAndPurgeDropsTheInput) {
     sim::PtyPair pty;
     Port port(pty.PortName());

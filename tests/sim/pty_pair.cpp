@@ -1,7 +1,9 @@
 #include "tests/sim/pty_pair.h"
 
 #include "platform/clock.h"
+#include "platform/device_folder.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/serial.h"
 
 #include <cerrno>
@@ -30,20 +32,17 @@ DeviceFolder::DeviceFolder() {
         Fail("mkdtemp");
     }
     path_ = pattern;
-    if (const char* old = std::getenv("ZOR_DEV_DIR")) {
-        previous_ = old;
-    }
-    ::setenv("ZOR_DEV_DIR", path_.c_str(), 1);
+    previous_ = platform::SetDeviceFolderForTests(path_);
 }
 
 DeviceFolder::~DeviceFolder() {
-    if (previous_) {
-        ::setenv("ZOR_DEV_DIR", previous_->c_str(), 1);
-    } else {
-        ::unsetenv("ZOR_DEV_DIR");
-    }
+    platform::SetDeviceFolderForTests(previous_);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::string> DeviceFolder::ChildEnvironment() const {
+    return platform::EnvironmentWith(platform::CurrentEnvironment(), "ZOR_DEV_DIR", path_);
 }
 
 PtyPair::PtyPair(const std::string& portName) : ownFolder_(std::make_unique<DeviceFolder>()) {

@@ -3,9 +3,9 @@
 // name. The test (or the simulated box) talks on the master side.
 //
 //   sim::PtyPair pty;                      // port "ttySIM0" in a fresh folder,
-//                                          // ZOR_DEV_DIR points there
+//                                          // the port code looks there
 //   TSerialIO io;
-//   io.Open(pty.PortName().c_str(), false);
+//   io.Open(pty.PortName().c_str());
 //   pty.Write("R\n");                      // the box answers
 //   std::string sent = pty.ReadFor(1, 5000); // what the program sent
 //
@@ -13,25 +13,25 @@
 //   sim::DeviceFolder folder;
 //   sim::PtyPair a(folder, "ttyUSB0"), b(folder, "ttyUSB1");
 //
-// Create fixtures before the test starts threads: they change the
-// environment (setenv). One thread (the simulated box's) may use Write,
-// ReadFor, ReadAvailable and PortSpeed while another uses the port; call
-// CloseMaster, RemoveLink and the destructor only once that thread is done. The fixture holds one
-// descriptor of the slave side open for its whole life, so the master never reads a hang-up between
-// two opens of the port, and so that tests can inspect the port's settings (Slave(), as stty -F
-// would).
+// A program the test starts learns the folder from ZOR_DEV_DIR in the
+// environment given to it (DeviceFolder::ChildEnvironment). One thread (the simulated box's) may
+// use Write, ReadFor, ReadAvailable and PortSpeed while another uses the port; call CloseMaster,
+// RemoveLink and the destructor only once that thread is done. The fixture holds one descriptor of
+// the slave side open for its whole life, so the master never reads a hang-up between two opens of
+// the port, and so that tests can inspect the port's settings (Slave(), as stty -F would).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
-// A fresh temporary device folder; ZOR_DEV_DIR points at it while the object
-// lives and is given back its earlier value (or unset) afterwards.
+// A fresh temporary device folder; this process's port code looks there while
+// the object lives (platform::SetDeviceFolderForTests, the environment is left
+// alone) and at the earlier folder afterwards.
 class DeviceFolder {
 public:
     DeviceFolder();
@@ -41,10 +41,13 @@ public:
 
     const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // This process's environment with ZOR_DEV_DIR naming the folder, for a
+    // program the test starts (platform::ProcessOptions::environment).
+    std::vector<std::string> ChildEnvironment() const;
 
 private:
     std::string path_;
-    std::optional<std::string> previous_;
+    std::string previous_;
 };
 
 class PtyPair {

@@ -2,17 +2,9 @@
 // programs by hand. It makes a device folder with one port in it, prints
 //   ZOR_DEV_DIR=<folder> port=<name>
 // and answers on that port until it gets SIGINT or SIGTERM; then it prints
-// what it was sent.
-//
-//   zor_sim_box [--port NAME] [--bootloader LINE] [--device LINE]
-//               [--firmware-name LINE] [--firmware LINE] [--awake]
-//               [--refuse LETTERS] [--silent LETTERS] [--late LETTER=MS]
-//               [--ignore-handshakes N] [--refuse-handshakes N]
-//               [--prompt-interval MS] [--vanish-after BYTES]
-//
-// LINE is a whole reply without its line end (such as "RTBL V1.2.3.4").
-// --refuse answers each of the command letters with "E refused"; --silent
-// leaves them unanswered; --late answers one letter MS milliseconds late.
+// what it was sent and, with --dump, writes every page it stored into a
+// file. zor_sim_box --help tells every option.
+#include "platform/serial.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
 
@@ -20,17 +12,98 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <string>
 
 namespace {
 
+constexpr char kUsage[] = "usage: zor_sim_box [--port NAME] [--bootloader LINE] [--device LINE]\n"
+                          "       [--firmware-name LINE] [--firmware LINE] [--awake]\n"
+                          "       [--refuse LETTERS] [--silent LETTERS] [--late LETTER=MS]\n"
+                          "       [--ignore-handshakes N] [--refuse-handshakes N]\n"
+                          "       [--prompt-interval MS] [--vanish-after BYTES] [--dump FILE]\n"
+                          "       zor_sim_box --help\n";
+
+constexpr char kHelp[] =
+    "\n"
+    "A simulated ZOR box on a pseudo-terminal. It makes a device folder with one\n"
+    "port in it, prints \"ZOR_DEV_DIR=<folder> port=<name>\" and answers the\n"
+    "bootloader link on that port until it gets SIGINT (Ctrl-C) or SIGTERM; then\n"
+    "it prints the command letters it took, the blocks and pages it stored, the\n"
+    "bytes each way and its line speed. Point a program at the box by setting\n"
+    "ZOR_DEV_DIR to the folder and choosing the port.\n"
+    "\n"
+    "Options:\n"
+    "  --port NAME              the port's name in the device folder (default\n"
+    "                           ttySIM0; 1 to 10 characters, no \"/\", not \".\" or \"..\")\n"
+    "  --bootloader LINE        the reply to B, the bootloader version\n"
+    "                           (default \"RTBL V1.2.3.4\")\n"
+    "  --device LINE            the reply to C, the device information\n"
+    "                           (default \"R M12 H3 F1 V2 D0 C1 I0 N1f4 T7\")\n"
+    "  --firmware-name LINE     the reply to D, the firmware's name (default \"RZOR\")\n"
+    "  --firmware LINE          the reply to E, the firmware's values\n"
+    "                           (default \"R A1 F2 V1.a.3 B4 D5\")\n"
+    "  --awake                  prompt at once, without waiting for the wake-up letters\n"
+    "  --refuse LETTERS         answer each of these command letters with \"E refused\"\n"
+    "  --silent LETTERS         leave each of these command letters unanswered\n"
+    "  --late LETTER=MS         answer this command letter with \"R\", MS ms late\n"
+    "  --ignore-handshakes N    give the first N handshake answers (A) no reply;\n"
+    "                           the box falls asleep again after each\n"
+    "  --refuse-handshakes N    answer the first N handshakes with \"E busy\"; the\n"
+    "                           box then waits for the keep-alive z\n"
+    "  --prompt-interval MS     time between two prompts \">\" (default 20)\n"
+    "  --vanish-after BYTES     the port goes away after the box has received\n"
+    "                           BYTES bytes, like an adapter pulled out\n"
+    "  --dump FILE              on exit, write every page the box stored into FILE,\n"
+    "                           one line a page, by command letter and page number:\n"
+    "                             <L or N> <page number, 4 hex digits> <256 bytes as\n"
+    "                             512 lowercase hex digits>\n"
+    "                           (L firmware, N data; the same page written twice is\n"
+    "                           there once, with its last contents)\n"
+    "  --help                   this text\n"
+    "\n"
+    "LINE is a whole reply without its line end; a reply that begins with R\n"
+    "accepts, one that begins with E refuses and carries the box's error text.\n"
+    "\n"
+    "The command letters that --refuse, --silent and --late take:\n"
+    "  B  bootloader version          C  device information\n"
+    "  D  firmware name               E  firmware values\n"
+    "  S  switch to 9600 baud         T  switch to 57600 baud\n"
+    "  U  switch to 115200 baud       V  switch to 230400 baud\n"
+    "  R  confirm the speed switch    J  announce a firmware or data block\n"
+    "  I  announce any other block    L  a firmware block (after its text)\n"
+    "  N  a data block (after its text)\n"
+    "  X  end of a section            A  go on to the data (after X; the\n"
+    "                                    handshake's A is not affected)\n"
+    "  Z  finish                      Y  leave the bootloader\n"
+    "\n"
+    "Exit status: 0 after SIGINT or SIGTERM, and for --help; 2 for a wrong\n"
+    "command line; 1 when the port or the dump file cannot be made.\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: zor_sim_box [--port NAME] [--bootloader LINE] [--device LINE]\n"
-                         "       [--firmware-name LINE] [--firmware LINE] [--awake]\n"
-                         "       [--refuse LETTERS] [--silent LETTERS] [--late LETTER=MS]\n"
-                         "       [--ignore-handshakes N] [--refuse-handshakes N]\n"
-                         "       [--prompt-interval MS] [--vanish-after BYTES]\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// Writes every stored page, firmware ('L') first, then data ('N'), each by
+// page number. False when the file cannot be written.
+bool DumpPages(sim::BoxProtocol& protocol, const std::string& path) {
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (out == nullptr) {
+        return false;
+    }
+    for (const char command : {'L', 'N'}) {
+        for (const auto& [page, bytes] : protocol.Pages(command)) {
+            std::fprintf(out, "%c %04x ", command, static_cast<unsigned>(page));
+            for (const std::uint8_t b : bytes) {
+                std::fprintf(out, "%02x", b);
+            }
+            std::fputc('\n', out);
+        }
+    }
+    const bool written = std::ferror(out) == 0;
+    return std::fclose(out) == 0 && written;
 }
 
 bool ParseCount(const char* text, std::uint32_t* out) {
@@ -48,12 +121,17 @@ bool ParseCount(const char* text, std::uint32_t* out) {
 int main(int argc, char** argv) {
     std::string port = "ttySIM0";
     sim::BoxConfig config;
-    std::string refuse, silent;
+    std::string refuse, silent, dump;
     char lateLetter = 0;
     std::uint32_t lateMs = 0, vanishAfter = 0, n = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
         if (arg == "--awake") {
             config.awake = true;
         } else if (!hasValue) {
@@ -68,6 +146,8 @@ int main(int argc, char** argv) {
             config.identity.firmwareName = argv[++i];
         } else if (arg == "--firmware") {
             config.identity.firmwareInfo = argv[++i];
+        } else if (arg == "--dump") {
+            dump = argv[++i];
         } else if (arg == "--refuse") {
             refuse = argv[++i];
         } else if (arg == "--silent") {
@@ -94,6 +174,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The port is a name in the device folder, as the serial layer takes
+    // it: "../name" or "a/b" would put the port somewhere else.
+    if (!platform::IsValidPortName(port)) {
+        std::fprintf(stderr,
+                     "zor_sim_box: \"%s\" is no port name (1 to %zu characters, no \"/\")\n",
+                     port.c_str(), platform::kMaxPortNameLength);
+        return 2;
+    }
+
     // Block the signals before the box's thread starts, so that only
     // sigwait below takes them.
     sigset_t signals;
@@ -102,7 +191,14 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    sim::PtyPair pty(port);
+    std::unique_ptr<sim::PtyPair> ptyPair;
+    try {
+        ptyPair = std::make_unique<sim::PtyPair>(port);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zor_sim_box: %s\n", e.what());
+        return 1;
+    }
+    sim::PtyPair& pty = *ptyPair;
     sim::SimBox box(pty.Master(), pty.Slave(), config, [&pty] {
         pty.CloseMaster();
         pty.RemoveLink();
@@ -124,8 +220,8 @@ int main(int argc, char** argv) {
     if (vanishAfter != 0) {
         box.DisappearAfter(vanishAfter);
     }
-    const char* folder = std::getenv("ZOR_DEV_DIR");
-    std::printf("ZOR_DEV_DIR=%s port=%s\n", folder ? folder : "", pty.PortName().c_str());
+    std::printf("ZOR_DEV_DIR=%s port=%s\n", platform::DeviceFolder().c_str(),
+                pty.PortName().c_str());
     std::fflush(stdout);
     box.Start();
     int signal = 0;
@@ -140,5 +236,13 @@ int main(int argc, char** argv) {
     std::printf("bytes in %llu, out %llu, box at %u baud\n",
                 static_cast<unsigned long long>(box.BytesIn()),
                 static_cast<unsigned long long>(box.BytesOut()), box.Baud());
+    if (!dump.empty()) {
+        if (!box.With([&](sim::BoxProtocol& p) { return DumpPages(p, dump); })) {
+            std::fprintf(stderr, "zor_sim_box: cannot write %s\n", dump.c_str());
+            return 1;
+        }
+        std::printf("pages written to %s\n", dump.c_str());
+    }
+    std::fflush(stdout);
     return 0;
 }
