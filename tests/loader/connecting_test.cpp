@@ -14,6 +14,7 @@
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
 #include "tests/support/bootloader_fixtures.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
@@ -46,21 +47,6 @@ using test_support::MakeCombined;
 using test_support::MakeData;
 using test_support::MakeFirmware;
 using test_support::WriteFile;
-
-// Generous: the machine is shared and the tests run under sanitizers.
-constexpr int kWaitMs = 30000;
-
-// Lets Qt work until cond holds; false when ms passed first.
-bool WaitUntil(const std::function<bool()>& cond, int ms = kWaitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Lets Qt work for ms (the timer ticks meanwhile).
 void LetTimePass(int ms) {
@@ -120,7 +106,8 @@ protected:
         // arguments.
         form->SetStartArguments({files_ / "torvik"}, files_ / "torvik");
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kWaitMs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(
+            form.get(), static_cast<int>(test_support::kGuiDeadline.count())));
         QCoreApplication::processEvents();
         // The user chooses the box's port.
         int port = form->FindPortIndex(pty.PortName());
@@ -182,7 +169,7 @@ protected:
     // the wizard ends in.
     TWizardState NextAndRead() {
         PressNext();
-        EXPECT_TRUE(WaitUntil([&] { return form->FState != wsConnecting; }))
+        EXPECT_TRUE(test_support::Eventually([&] { return form->FState != wsConnecting; }))
             << "the box was not read";
         return form->FState;
     }
@@ -318,7 +305,7 @@ TEST_F(Connecting, ABoxThatNeverAnswersKeepsPageStart2UntilPrevClosesTheLink) {
     EXPECT_TRUE(form->Timer.isActive());
     EXPECT_NE(form->FLink.FLinkState.load(), lsIdle) << "Next returned before the worker began";
     // The box hears the wake-up, never answers; the wizard keeps waiting.
-    ASSERT_TRUE(WaitUntil([&] { return !box->Received().empty(); }));
+    ASSERT_TRUE(test_support::Eventually([&] { return !box->Received().empty(); }));
     LetTimePass(500);
     EXPECT_EQ(form->FState, wsConnecting);
     EXPECT_EQ(form->CurrentPage(), "Start2");
