@@ -735,12 +735,25 @@ TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
     }
 
     // The user cancels the choice of the parameter set: nothing is said.
+    // The remembered set is gone, so the dialog starts beside the program.
     Mark();
     FakeConverter(CopiesDataFile());
     S().FCfgFile.clear();
+    form->FLastCfgFile = files_ / "gone.ini";
     dialogs.Cancel();
     PressNext();
-    EXPECT_EQ(dialogs.Count(), 1u);
+    ASSERT_EQ(dialogs.Count(), 1u);
+    EXPECT_EQ(dialogs.Last().initialFolder, files_.Path() + "/");
+    ExpectNoBox();
+    ExpectStart();
+
+    // A remembered set that exists: the dialog starts at it.
+    form->FLastCfgFile = files_ / "set.ini";
+    dialogs.Cancel();
+    PressNext();
+    ASSERT_EQ(dialogs.Count(), 2u);
+    EXPECT_EQ(dialogs.Last().initialFolder, files_.Path() + "/");
+    EXPECT_EQ(dialogs.Last().fileName, "set.ini");
     ExpectNoBox();
     ExpectStart();
 }
