@@ -7,6 +7,7 @@
 #include "platform/device_watcher.h"
 #include "platform/qt_text.h"
 #include "tests/loader/wizard_start_env.h"
+#include "tests/support/bootloader_fixtures.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -170,7 +171,7 @@ TEST_P(PortFollowWhileConnecting, ANewPortTakesOverTheConnection) {
     const int startPage = GetParam();
     WizardStart start;
     start.Plug("ttyUSB0");
-    start.File("fw.bin");
+    start.File("fw.bin", test_support::Bytes(test_support::MakeFirmware()));
     start.Config(".cfg", "File=fw.bin\r\nAutoUpdatePort=1\r\nStartPage=" +
                              std::to_string(startPage) + "\r\n");
     auto form = start.Show({"ttyUSB0"});
@@ -197,10 +198,6 @@ TEST_P(PortFollowWhileConnecting, ANewPortTakesOverTheConnection) {
         return;
     }
     // StartPage 2: Prev, then Next on the new port.
-    if (form->FState == wsStart) {
-        EXPECT_FALSE(form->FLink.IsOpen());
-        GTEST_SKIP() << "Next does not connect yet: the connection on the new port is not checked";
-    }
     EXPECT_EQ(form->FState, wsConnecting);
     EXPECT_EQ(form->CurrentPage(), "Start2");
     EXPECT_TRUE(form->FLink.IsOpen());
@@ -214,16 +211,18 @@ INSTANTIATE_TEST_SUITE_P(StartPage, PortFollowWhileConnecting, ::testing::Values
 TEST(PortFollow, WithoutAutoUpdateANewPortLeavesTheConnectionAlone) {
     WizardStart start;
     start.Plug("ttyUSB0");
-    start.File("fw.bin");
+    start.File("fw.bin", test_support::Bytes(test_support::MakeFirmware()));
     start.Config(".cfg", "File=fw.bin\r\nStartPage=2\r\n");
     auto form = start.Show({"ttyUSB0"});
-    form->ShowSituation(TWizardSituation::Connecting);
-    form->FState = wsConnecting;
+    // The first show has connected at once on ttyUSB0.
+    ASSERT_EQ(form->FState, wsConnecting);
+    ASSERT_EQ(form->FLink.PortName(), "ttyUSB0");
     start.Plug("ttyUSB1");
     ASSERT_TRUE(Lists(*form, {"ttyUSB0", "ttyUSB1"}));
     EXPECT_EQ(Selected(*form->PortComboBox), "ttyUSB0");
     EXPECT_EQ(form->FState, wsConnecting);
     EXPECT_EQ(form->CurrentPage(), "Start2");
+    EXPECT_EQ(form->FLink.PortName(), "ttyUSB0");
 }
 
 TEST(PortFollow, DuringARunTheBoxIsRefilledButNothingElseHappens) {
