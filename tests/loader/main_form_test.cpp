@@ -12,8 +12,10 @@
 #include "platform/string_table.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
@@ -43,46 +45,6 @@ using platform::MessageIcon;
 
 // Generous: the machine is shared and the tests run under sanitizers.
 constexpr int kWaitMs = 30000;
-
-// Lets Qt work until cond holds; false when kWaitMs passed first.
-bool WaitUntil(const std::function<bool()>& cond, int ms = kWaitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// Sets an environment variable for the object's life (unset: nullopt).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            previous_ = old;
-        }
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (previous_) {
-            setenv(name_, previous_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 class Wizard : public ::testing::Test {
 protected:
@@ -115,8 +77,8 @@ protected:
     QString Text(int id) { return platform::ToQString(platform::LoadStr(id)); }
 
     test_support::TempDir config_;
-    ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
-    ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
+    test_support::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
+    test_support::ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
     // The program stands alone in its folder; the machine has no serial port.
     test_support::TempDir program_;
     sim::DeviceFolder devices_;
@@ -634,7 +596,8 @@ TEST_F(Wizard, UserMessageKeepsTheWindowOnTopOnlyWhenAsked) {
     form->Settings().FLockSetForegroundWindow = true;
     form->PostUserMessage();
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint) << "the message is queued";
-    ASSERT_TRUE(WaitUntil([&] { return bool(form->windowFlags() & Qt::WindowStaysOnTopHint); }));
+    ASSERT_TRUE(test_support::Eventually(
+        [&] { return bool(form->windowFlags() & Qt::WindowStaysOnTopHint); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(boxes.Count(), 0u);
     // After the close the message brings nothing back.
@@ -657,7 +620,8 @@ TEST_F(Wizard, CloseDuringAPumpingHandlerEndsTheLoopAfterTheHandler) {
         // The handler: a run in progress.
         Enter(wsProgramming, TWizardSituation::Programming);
         QTimer::singleShot(0, form.get(), [&] { form->CancelButton->click(); });
-        closedWhilePumping = WaitUntil([&] { return form->Closed(); });
+        closedWhilePumping =
+            static_cast<bool>(test_support::Eventually([&] { return form->Closed(); }));
         // Pumping goes on after the close; the window object is alive.
         for (int i = 0; i < 20; ++i) {
             QCoreApplication::processEvents();
@@ -692,8 +656,10 @@ protected:
         ASSERT_TRUE(form->FLink.Open(pty.PortName().c_str()));
         form->FLink.FDelay = 0;
         ASSERT_TRUE(form->FLink.StartThread());
-        ASSERT_TRUE(WaitUntil([&] { return form->FLink.FLinkState.load() >= atLeast; }))
-            << "link state " << form->FLink.FLinkState.load();
+        ASSERT_TRUE(test_support::Eventually([&] {
+            return form->FLink.FLinkState.load() >= atLeast;
+        })) << "link state "
+            << form->FLink.FLinkState.load();
     }
     std::string Commands() {
         return box->With([](sim::BoxProtocol& p) { return p.Commands(); });

@@ -18,25 +18,16 @@
 
 namespace {
 
+using wizard_test::Items;
+using wizard_test::Selected;
+
 using platform::DeviceEvent;
-using wizard_test::WaitUntil;
+using test_support::Eventually;
 using wizard_test::WizardStart;
-
-std::vector<std::string> Items(const QComboBox& box) {
-    std::vector<std::string> items;
-    for (int i = 0; i < box.count(); ++i) {
-        items.push_back(platform::FromQString(box.itemText(i)));
-    }
-    return items;
-}
-
-std::string Selected(const QComboBox& box) {
-    return box.currentIndex() < 0 ? std::string() : platform::FromQString(box.currentText());
-}
 
 // Waits until the box lists exactly these ports.
 ::testing::AssertionResult Lists(const TMainForm& form, const std::vector<std::string>& ports) {
-    if (WaitUntil([&] { return Items(*form.PortComboBox) == ports; })) {
+    if (Eventually([&] { return Items(*form.PortComboBox) == ports; })) {
         return ::testing::AssertionSuccess();
     }
     std::string shown;
@@ -182,7 +173,7 @@ TEST_P(PortFollowWhileConnecting, ANewPortTakesOverTheConnection) {
     ASSERT_TRUE(form->FLink.StartThread());
     form->ShowSituation(TWizardSituation::Connecting);
     form->FState = wsConnecting;
-    ASSERT_TRUE(WaitUntil([&] { return !start.Port("ttyUSB0").ReadAvailable().empty(); }))
+    ASSERT_TRUE(Eventually([&] { return !start.Port("ttyUSB0").ReadAvailable().empty(); }))
         << "the link does not wake the box";
 
     start.Plug("ttyUSB1");
@@ -202,7 +193,7 @@ TEST_P(PortFollowWhileConnecting, ANewPortTakesOverTheConnection) {
     EXPECT_EQ(form->CurrentPage(), "Start2");
     EXPECT_TRUE(form->FLink.IsOpen());
     EXPECT_EQ(form->FLink.PortName(), "ttyUSB1");
-    ASSERT_TRUE(WaitUntil([&] { return !start.Port("ttyUSB1").ReadAvailable().empty(); }))
+    ASSERT_TRUE(Eventually([&] { return !start.Port("ttyUSB1").ReadAvailable().empty(); }))
         << "the link does not wake the box on the new port";
 }
 

@@ -14,13 +14,17 @@
 
 #include "forms/torvik_strings.h"
 #include "loader/main_form.h"
+#include "platform/qt_text.h"
 #include "platform/registry.h"
 #include "tests/sim/pty_pair.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scoped_strings.h"
 #include "tests/support/temp_dir.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -42,51 +46,20 @@
 namespace wizard_test {
 
 // Generous: the machine is shared and the tests run under sanitizers.
-inline constexpr int kWaitMs = 30000;
+inline constexpr int kWaitMs = 30000; // showing a window
 
-// Runs the event loop, sleeping in it between looks, until cond holds;
-// false when ms passed first.
-inline bool WaitUntil(const std::function<bool()>& cond, int ms = kWaitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > ms) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
+// The items of a combo box, and the one selected ("" for none).
+inline std::vector<std::string> Items(const QComboBox& box) {
+    std::vector<std::string> items;
+    for (int i = 0; i < box.count(); ++i) {
+        items.push_back(platform::FromQString(box.itemText(i)));
     }
-    return true;
+    return items;
 }
 
-// Sets an environment variable for the object's life (unset: nullopt).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            previous_ = old;
-        }
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (previous_) {
-            setenv(name_, previous_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+inline std::string Selected(const QComboBox& box) {
+    return box.currentIndex() < 0 ? std::string() : platform::FromQString(box.currentText());
+}
 
 // The first lines of a configuration file's section "Settings".
 inline const std::string kConfigHead =
@@ -179,8 +152,8 @@ private:
     test_support::ScopedProgramStrings strings_{&forms::TorvikStrings()};
     test_support::TempDir program_;
     test_support::TempDir config_;
-    ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
-    ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
+    test_support::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
+    test_support::ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
     sim::DeviceFolder devices_;
     std::map<std::string, std::unique_ptr<sim::PtyPair>> ports_;
 };

@@ -17,6 +17,9 @@
 
 namespace {
 
+using wizard_test::Items;
+using wizard_test::Selected;
+
 using wizard_test::StoredValue;
 using wizard_test::WizardStart;
 
@@ -32,18 +35,6 @@ const std::array<std::string, 3> kNeither = {"1. Turn device off", "2. Press \"N
 // "@/" at the start of a text stands for the program's folder.
 std::string InFolder(const std::string& text, const WizardStart& start) {
     return text.rfind("@/", 0) == 0 ? start.ProgramFolder() + text.substr(2) : text;
-}
-
-std::vector<std::string> Items(const QComboBox& box) {
-    std::vector<std::string> items;
-    for (int i = 0; i < box.count(); ++i) {
-        items.push_back(platform::FromQString(box.itemText(i)));
-    }
-    return items;
-}
-
-std::string Selected(const QComboBox& box) {
-    return box.currentIndex() < 0 ? std::string() : platform::FromQString(box.currentText());
 }
 
 // Where the window stands when centred on the desktop of all screens.
