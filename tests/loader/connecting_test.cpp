@@ -17,6 +17,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@
 
 namespace {
 
+using test_support::BlockBytes;
 using test_support::Bytes;
 using test_support::MakeCombined;
 using test_support::MakeData;
@@ -56,41 +58,11 @@ void LetTimePass(int ms) {
     }
 }
 
-// Sets an environment variable for the object's life (unset: nullopt).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            previous_ = old;
-        }
-        Set(value);
-    }
-    ~ScopedEnv() { Set(previous_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-    void Set(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using test_support::ScopedEnv;
 
 std::string EnvDir(const char* name) {
     const char* dir = std::getenv(name);
     return dir != nullptr ? dir : "";
-}
-
-// The blocks' bytes, to compare sections.
-std::string BlockBytes(const TBL_BlockVector& blocks) {
-    return std::string(reinterpret_cast<const char*>(blocks.data()),
-                       blocks.size() * sizeof(s_BL_Block));
 }
 
 std::string Text(const QLabel* label) {

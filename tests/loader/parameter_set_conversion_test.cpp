@@ -10,6 +10,7 @@
 
 namespace {
 
+using test_support::BlockBytes;
 using test_support::Bytes;
 using test_support::MakeCombined;
 using test_support::MakeData;
@@ -79,12 +80,6 @@ protected:
     std::vector<std::string> checked_;
     std::vector<std::vector<std::string>> runs_;
 };
-
-// The blocks' bytes, to compare sections.
-std::string BlockBytes(const TBL_BlockVector& blocks) {
-    return std::string(reinterpret_cast<const char*>(blocks.data()),
-                       blocks.size() * sizeof(s_BL_Block));
-}
 
 TBootloaderFiles One(TBootloaderFile file) {
     TBootloaderFiles files;

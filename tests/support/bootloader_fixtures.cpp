@@ -133,4 +133,9 @@ bool Parse(const std::string& bytes, TBootloaderFile& file) {
     return file.Read(in);
 }
 
+std::string BlockBytes(const TBL_BlockVector& blocks) {
+    return std::string(reinterpret_cast<const char*>(blocks.data()),
+                       blocks.size() * sizeof(s_BL_Block));
+}
+
 } // namespace test_support

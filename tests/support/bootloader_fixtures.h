@@ -68,6 +68,9 @@ TBootloaderFile MakeCombined(const FirmwareSpec& firmware = {}, const DataSpec& 
 // What Write produces for (a copy of) file.
 std::string Bytes(TBootloaderFile file);
 
+// The bytes of a list of blocks, to compare sections.
+std::string BlockBytes(const TBL_BlockVector& blocks);
+
 // Reads bytes as one bootloader file into a fresh object; false when refused.
 bool Parse(const std::string& bytes, TBootloaderFile& file);
 
