@@ -29,10 +29,11 @@ const Shape kShapes[] = {
     {"sections", "distinct sections (\"[sN]\\n\")"},
     {"keys", "distinct keys of one section (\"kN=\\n\")"},
     {"values", "one key, long values (\"k=xxx...\\n\")"},
+    {"padded", "a key padded to half the file, then its name"},
 };
 
 // The line number i of a shape.
-std::string ShapeLine(const std::string& shape, long i) {
+std::string ShapeLine(const std::string& shape, long i, long bytes) {
     if (shape == "lf")
         return "\n";
     if (shape == "bracket")
@@ -41,7 +42,11 @@ std::string ShapeLine(const std::string& shape, long i) {
         return "[s" + std::to_string(i) + "]\n";
     if (shape == "keys")
         return i == 0 ? "[S]\n" : "k" + std::to_string(i) + "=\n";
-    return i == 0 ? "[S]\n" : "k=" + std::string(200, 'x') + "\n";
+    if (shape == "values")
+        return i == 0 ? "[S]\n" : "k=" + std::string(200, 'x') + "\n";
+    if (i == 0)
+        return "[S]\n";
+    return i == 1 ? "k" + std::string(static_cast<std::size_t>(bytes / 2), ' ') + "=\n" : "k\n";
 }
 
 // Writes a file of exactly bytes bytes in the shape (the last line is cut).
@@ -51,7 +56,7 @@ bool WriteShape(const std::string& path, const std::string& shape, long bytes) {
         return false;
     long written = 0;
     for (long i = 0; written < bytes; ++i) {
-        std::string line = ShapeLine(shape, i);
+        std::string line = ShapeLine(shape, i, bytes);
         if (written + static_cast<long>(line.size()) > bytes)
             line.resize(static_cast<std::size_t>(bytes - written));
         std::fwrite(line.data(), 1, line.size(), f);
