@@ -1,9 +1,9 @@
 // ZOR's parameter-set reader on the input as an in-memory text and as a
 // file. A set that reads as usable writes out and reads back as the same
-// record, but for what the file format leaves out on purpose: the times of
-// a flash function the record does not carry (they read back as the
-// standard times) and an off speed within 95.0 % of its on speed at one
-// decimal (it reads back as exactly 95 %).
+// record, but for what the writer leaves out on purpose: the speeds and
+// times of a flash function or rev bar that is not valid (they read back as
+// defaults, or as the other function's), and an off speed within 95.0 % of
+// its on speed at one decimal (it reads back as exactly 95 %).
 #include "fuzz/fuzz_file.h"
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
@@ -34,13 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     paramset::ParameterBlock& b = back.Block;
     const paramset::ParameterBlock& a = set.Block;
     if (!paramset::GsfValid(a)) {
+        b.GsfOn = a.GsfOn;
+        b.GsfOff = a.GsfOff;
         b.GsfT1 = a.GsfT1;
         b.GsfT2 = a.GsfT2;
         b.GsfT3 = a.GsfT3;
     }
     if (!paramset::RlfValid(a)) {
+        b.RlfOn = a.RlfOn;
+        b.RlfOff = a.RlfOff;
         b.RlfT1 = a.RlfT1;
         b.RlfT2 = a.RlfT2;
+    }
+    if (!paramset::RbdValid(a)) {
+        b.RbdBegin = a.RbdBegin;
+        b.RbdEnd = a.RbdEnd;
     }
     const auto near95 = [](std::uint16_t off, std::uint16_t on) {
         return on != 0 && static_cast<int>(off * 1000.0 / on + 0.5) == 950;

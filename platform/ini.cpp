@@ -73,7 +73,8 @@ bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// FNV-1a of the text with ASCII letters folded, begun with seed.
+// FNV-1a of the text with ASCII letters folded, begun with seed, with every
+// bit mixed into the low ones (the tables use those).
 std::uint32_t HashNoCase(std::string_view text, std::uint32_t seed) {
     std::uint32_t h = 2166136261u;
     for (int i = 0; i < 4; ++i) {
@@ -84,6 +85,11 @@ std::uint32_t HashNoCase(std::string_view text, std::uint32_t seed) {
         h ^= static_cast<unsigned char>(AsciiLower(c));
         h *= 16777619u;
     }
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
     return h;
 }
 
