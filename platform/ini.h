@@ -24,7 +24,8 @@
 // section of a name and the first line of a key win.
 //
 // Both modes hold the text once, with a few bytes of index per line, and
-// answer look-ups by name in constant time. A content of 4 GiB or more (or
+// find sections and keys through hash tables of their names, so a look-up
+// does not depend on the size of the file. A content of 4 GiB or more (or
 // as many lines) reads as empty.
 #pragma once
 
