@@ -1,6 +1,6 @@
 // One bootloader file (firmware, data or combined) from a stream and from
 // disk. What reads must write, and what it writes must read again with the
-// same sections.
+// same sections, firmware name and data title.
 #include "library/bootloader_file.h"
 
 #include "fuzz/fuzz_file.h"
@@ -28,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     std::istringstream again(out.str());
     TBootloaderFile copy;
+    // The header of a section without blocks is no part of the file (a
+    // combined file may carry one); only present sections are compared.
     if (!copy.Read(again) || copy.FirmwareBlocks.size() != file.FirmwareBlocks.size() ||
         copy.DataBlocks.size() != file.DataBlocks.size() ||
-        copy.FirmwareName() != file.FirmwareName() || copy.DataTitle() != file.DataTitle())
+        (file.HasFirmware() && copy.FirmwareName() != file.FirmwareName()) ||
+        (file.HasData() && copy.DataTitle() != file.DataTitle()))
         std::abort();
     return 0;
 }
