@@ -41,7 +41,9 @@ void SetComment(ParameterBlock& block, std::string_view text) {
     if (text.size() > kCommentSize)
         text = text.substr(0, kCommentSize);
     std::memset(block.Comment, 0, kCommentSize);
-    std::memcpy(block.Comment, text.data(), text.size());
+    // An empty view may carry no storage at all (a null data pointer).
+    if (!text.empty())
+        std::memcpy(block.Comment, text.data(), text.size());
     block.EndMark = 0;
 }
 

@@ -2,7 +2,8 @@
 // class holding an INI text in memory.
 //
 // Disk mode (TIniFile): the file is read when the object is made; a missing
-// or unreadable file, or a path that is no regular file, reads as empty.
+// or unreadable file, a path that is no regular file, or a file larger than
+// 1 MiB (no settings or parameter-set file comes near it) reads as empty.
 // Lines end with CR LF, LF or CR; a leading UTF-8 byte order mark is skipped.
 // A section line begins (after blanks) with "[" and names the text up to the
 // first "]"; lines that begin with ";" are comments. Section and key names
@@ -21,9 +22,15 @@
 // is trimmed; lines before the first section line are dropped; a key is the
 // text before a line's first "=", its value everything after it; the first
 // section of a name and the first line of a key win.
+//
+// Both modes hold the text once, with a few bytes of index per line, and
+// find sections and keys through hash tables of their names, so a look-up
+// does not depend on the size of the file. A content of 4 GiB or more (or
+// as many lines) reads as empty.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,37 +81,75 @@ public:
     bool UpdateFile() const;
 
     // The content as lines.
-    const std::vector<std::string>& Lines() const { return lines_; }
+    std::vector<std::string> Lines() const;
 
 protected:
     enum class Rules { Profile, Memory };
     explicit TIniFile(Rules rules);
-    void SetLines(std::vector<std::string> lines);
+    void SetLines(const std::vector<std::string>& lines);
+    // Takes the lines of data from offset skip on (ends: CR LF, LF or CR; a
+    // last line without an end counts).
+    void SetData(std::string data, std::size_t skip);
 
 private:
-    struct Entry {
-        std::string key;
-        std::string value;
+    // Line numbers, offsets into text_, and numbers of sections and keys.
+    using Index = std::uint32_t;
+    static constexpr Index kNone = UINT32_MAX;
+
+    enum class Kind { Other, Section, Key, Bare };
+    struct LineParts {
+        Kind kind = Kind::Other;
+        std::string_view name; // section or key name
+        std::string_view value;
         bool hasValue = false;
-        std::size_t line = 0;
+    };
+    // Names are kept as their place in text_, so that comparing a name
+    // never scans its line again.
+    struct Name {
+        Index begin = 0;
+        Index size = 0;
     };
     struct Section {
-        std::string name;
-        std::vector<Entry> entries;
-        std::size_t insertAt = 0; // line index after the section's last key
+        Index line = 0;
+        Index insertAt = 0; // line number after the section's last key
+        Index firstKey = 0; // its keys are keys_[firstKey] up to the next section's
+        Name name;
+    };
+    struct Key {
+        Index line = 0;
+        Name name;
     };
 
+    std::size_t LineCount() const { return lineEnds_.size(); }
+    std::string_view Line(std::size_t index) const;
+    LineParts Classify(std::string_view line) const;
+    Name NameOf(std::string_view name) const;
+    std::string_view Text(Name name) const;
+    std::string_view SectionName(Index section) const;
+    std::string_view KeyName(Index key) const;
+    Index KeyEnd(Index section) const;
+    std::uint32_t KeyHash(Index section, std::string_view name) const;
+    Index FindSection(std::string_view name) const;
+    Index FindKey(Index section, std::string_view name) const;
+    void AddSection(Index line, std::string_view name);
+    void AddKey(Index section, Index line, std::string_view name);
+    void RehashSections(std::size_t slots);
+    void RehashKeys(std::size_t slots);
     void Parse();
-    void ParseProfileLine(std::string_view line, std::size_t index);
-    void ParseMemoryLine(std::string_view line, std::size_t index);
-    const Section* FindSection(std::string_view name) const;
-    static const Entry* FindEntry(const Section& section, std::string_view key);
+    void ClearContent();
+    void ReplaceLine(std::size_t index, std::string_view line);
+    void InsertLine(std::size_t index, std::string_view line);
 
     Rules rules_;
     std::string path_;
     bool autoUpdate_ = false;
-    std::vector<std::string> lines_;
-    std::vector<Section> sections_;
+    std::string text_;              // the bytes of every line, back to back
+    std::vector<Index> lineEnds_;   // where each line ends in text_
+    std::vector<Section> sections_; // the first section of each name, in file order
+    std::vector<Key> keys_;         // the first key of each name, by section
+    // Hash tables with linear probing: section or key number + 1, 0 free.
+    std::vector<Index> sectionSlots_;
+    std::vector<Index> keySlots_;
 };
 
 class TMemIniFile : public TIniFile {

@@ -97,6 +97,23 @@ TEST(ParameterBlockTest, CommentOfFullLengthHasNoTerminatorInItsField) {
     EXPECT_EQ(b.EndMark, 0);
 }
 
+TEST(ParameterBlockTest, EmptyCommentClearsTheField) {
+    // Empty views with and without storage, and a text that ends at once.
+    const std::string_view empties[] = {std::string_view(), std::string_view("", 0),
+                                        std::string_view("\0tail", 5)};
+    for (const std::string_view empty : empties) {
+        ParameterBlock b;
+        InitParameterBlock(b);
+        SetComment(b, std::string(73, 'x'));
+        b.EndMark = 'y';
+        SetComment(b, empty);
+        EXPECT_EQ(CommentText(b), "");
+        const std::vector<std::uint8_t> bytes = Bytes(b);
+        for (int i = 182; i <= 255; ++i)
+            EXPECT_EQ(bytes[i], 0) << i;
+    }
+}
+
 TEST(ParameterBlockTest, UsableRecordLimits) {
     struct Case {
         std::uint8_t restart, breakDuration, cylinders;
