@@ -134,7 +134,7 @@ void TMainForm::NextButtonClick() {
         // Connecting to the device comes here.
         break;
     case wsInfo:
-        // The programming run comes here.
+        ProgramDevice();
         break;
     case wsConnecting:
     case wsProgramming:
