@@ -1,75 +1,239 @@
-// The wizard's first show, for now without the configuration files, the
-// command line, the registry and the port list: the defaults, the caption,
-// the inputs and the user message.
+// The wizard's first show: the settings from their sources (defaults, the
+// configuration files, the command line), the port and file controls, the
+// instruction lines, the user's last choices and the window's position from
+// the settings store, the converter, the caption, and connecting at once
+// when the configuration asks for it.
+#include "library/combo_search.h"
+#include "loader/converter_lookup.h"
 #include "loader/main_form.h"
+#include "loader/start_settings.h"
+#include "loader/window_placement.h"
+#include "loader/wizard_texts.h"
 #include "platform/app_title.h"
+#include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
 
-#include <initializer_list>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr int kStringCaption = 1009;
-constexpr int kStringFirstLine = 1019; // both port and file can be chosen: 1019 to 1021
+// The longest texts restored from the settings store, their terminating
+// NUL counted as the store counts it.
+constexpr std::size_t kPortValueBytes = 50;
+constexpr std::size_t kPathValueBytes = 260;
+
+// The process arguments as the file system's bytes (Qt has removed its own
+// options), the program's entry first.
+std::vector<std::string> ApplicationArguments() {
+    std::vector<std::string> argv;
+    const QStringList arguments = QCoreApplication::arguments();
+    argv.reserve(static_cast<std::size_t>(arguments.size()));
+    for (const QString& argument : arguments) {
+        argv.push_back(QFile::encodeName(argument).toStdString());
+    }
+    return argv;
+}
+
+TRect Desktop() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return {};
+    }
+    const QRect area = screen->virtualGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
 
 } // namespace
 
+void TMainForm::SetStartArguments(std::vector<std::string> argv, std::string programPath) {
+    FStartArguments = std::move(argv);
+    FProgramPath = std::move(programPath);
+    FStartArgumentsSet = true;
+}
+
+int TMainForm::FindItemIndex(const std::string& name) const {
+    const int exact = FindComboItem(*FileNameComboBox, name);
+    return exact >= 0 ? exact : FindComboItemText(*FileNameComboBox, name);
+}
+
+int TMainForm::FindPortIndex(const std::string& name) const {
+    return FindComboItemText(*PortComboBox, name);
+}
+
 void TMainForm::FormShow() {
-    TLoaderSettings& s = Settings();
-    s.FCaption = platform::LoadStr(kStringCaption);
-    s.FItemNames.clear();
-    s.FItemPaths.clear();
-    s.FCfgItemNames.clear();
-    s.FCfgItemPaths.clear();
-    s.FPorts.clear();
-    s.FTurnOffLine1.clear();
-    s.FTurnOffLine2.clear();
-    s.FTurnOffLine3.clear();
-    s.FTurnOnLine.clear();
-    s.FStartPage = 1;
-    s.FStayOnTop = false;
-    s.FLockSetForegroundWindow = false;
-    s.FSetForegroundWindow = false;
-    s.FProtectPort = false;
-    s.FAutoUpdatePort = false;
-    s.FIgnoreCmdLine = false;
-    s.FSelectPrevOnSuccess = false;
-    s.FNoRegistry = false;
-    s.FAlternativeSettings = 0;
-    s.FCfgMode = 0;
-    s.FDelay = 0;
-    s.FBaudrate = 230400;
-    s.FPort.clear();
-    for (std::string* text :
-         {&s.FCfgId, &s.FCfgIdSection, &s.FCfgIdKey, &s.FCfgFile, &s.FCfgPrg, &s.FCfgCaption,
-          &s.FCfgFilter, &s.FCaptionCfg, &s.FFileNameLabel, &s.FReg, &s.FRegKey}) {
-        text->clear();
+    if (!FStartArgumentsSet) {
+        FStartArguments = ApplicationArguments();
+        FProgramPath = FStartArguments.empty()
+                           ? std::string()
+                           : platform::ProgramPath(FStartArguments.front().c_str());
     }
+    TLoaderSettings& s = FSettings;
     FLastCfgFile.clear();
     PortComboBox->clear();
     FileNameComboBox->clear();
+    ReadStartSettings(s, FStartArguments, FProgramPath);
+    // The link counts its delay as an unsigned number of milliseconds: a
+    // negative configured delay means none rather than some seven weeks.
+    if (s.FDelay < 0) {
+        s.FDelay = 0;
+    }
+
+    // A parameter-set file with items of its own offers those.
+    if (!s.FCfgItemPaths.empty() && !s.FCfgFile.empty()) {
+        s.FItemNames = s.FCfgItemNames;
+        s.FItemPaths = s.FCfgItemPaths;
+    }
+
+    if (!s.FPorts.empty()) {
+        for (const std::string& port : s.FPorts) {
+            PortComboBox->addItem(platform::ToQString(port));
+        }
+        PortComboBox->setCurrentIndex(-1); // filling selects the first: no port is chosen yet
+    } else {
+        // Watching starts before the first look, so that no change between
+        // the two is missed.
+        StartPortWatcher();
+        RefreshPortList();
+    }
+
+    // A name belongs to the path of its number: names without a path go.
+    if (s.FItemNames.size() > s.FItemPaths.size()) {
+        s.FItemNames.resize(s.FItemPaths.size());
+    }
+    const bool items = !s.FItemNames.empty();
+    if (items) {
+        for (const std::string& name : s.FItemNames) {
+            FileNameComboBox->addItem(platform::ToQString(name));
+        }
+        const int wanted = s.FItem.empty() ? -1 : FindItemIndex(s.FItem);
+        FileNameComboBox->setCurrentIndex(wanted >= 0 ? wanted : 0);
+    } else if (!s.FItemPaths.empty()) {
+        FileNameEdit->setText(platform::PathToQString(s.FItemPaths.front()));
+    }
 
     FPortSelectable = !s.FProtectPort;
     FFileSelectable = s.FItemNames.size() != 1;
-    FileNameComboBox->hide();
-    Label2->setBuddy(FileNameEdit);
-    Label3->setText(platform::ToQString(platform::LoadStr(kStringFirstLine)));
-    Label4->setText(platform::ToQString(platform::LoadStr(kStringFirstLine + 1)));
-    Label5->setText(platform::ToQString(platform::LoadStr(kStringFirstLine + 2)));
+
+    FileNameEdit->setVisible(!items);
+    FileNameButton->setVisible(!items);
+    FileNameComboBox->setVisible(items);
+    Label2->setBuddy(items ? static_cast<QWidget*>(FileNameComboBox)
+                           : static_cast<QWidget*>(FileNameEdit));
+    if (!s.FFileNameLabel.empty()) {
+        Label2->setText(platform::ToQString(s.FFileNameLabel));
+    }
+
+    // The instruction lines follow the inputs as configured; a configured
+    // port that turns out to be missing below does not change them.
+    std::array<std::string, 3> lines;
+    if (!s.FTurnOffLine1.empty() || !s.FTurnOffLine2.empty() || !s.FTurnOffLine3.empty()) {
+        lines = {s.FTurnOffLine1, s.FTurnOffLine2, s.FTurnOffLine3};
+    } else {
+        const std::array<int, 3> ids = InstructionLineIds(FPortSelectable, FFileSelectable);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            lines[i] = platform::LoadStr(ids[i]);
+        }
+    }
+    Label3->setText(platform::ToQString(lines[0]));
+    Label4->setText(platform::ToQString(lines[1]));
+    Label5->setText(platform::ToQString(lines[2]));
+    if (lines[0].empty() && lines[2].empty()) {
+        // A single instruction stands centred, as the line of page "Start2".
+        Label4->setAlignment(Label6->alignment());
+        Label4->setGeometry(Label6->x(), Label6->y(), Label6->width(), Label4->height());
+    }
+    if (!s.FTurnOnLine.empty()) {
+        Label6->setText(platform::ToQString(s.FTurnOnLine));
+    }
+
+    const int port = FindPortIndex(s.FPort);
+    if (port >= 0) {
+        PortComboBox->setCurrentIndex(port);
+    } else {
+        FPortSelectable = true;
+    }
+
+    if (s.FItemPaths.empty()) {
+        s.FStartPage = 1; // nothing to connect with yet: the user chooses first
+    }
+
     EnableInputs();
     if (!FocusPortControl() && !FocusFileControl()) {
         NextButton->setFocus();
     }
 
+    // The user's last choices, where configuration and command line left
+    // them open, and the window's last position.
     s.FRegKey = std::string(platform::kTorvikKey);
     if (!s.FReg.empty()) {
         s.FRegKey += "\\" + s.FReg;
     }
+    std::optional<std::uint32_t> storedLeft;
+    std::optional<std::uint32_t> storedTop;
+    platform::RegistryKey key;
+    if (key.Open(s.FRegKey)) {
+        if (PortComboBox->currentIndex() < 0) {
+            if (const auto stored = key.ReadString("Port", kPortValueBytes)) {
+                const int index = FindPortIndex(*stored);
+                if (index >= 0) {
+                    PortComboBox->setCurrentIndex(index);
+                }
+            }
+        }
+        if (items) {
+            if (s.FItem.empty()) {
+                if (const auto stored = key.ReadString("Item", kPathValueBytes)) {
+                    const int index = FindItemIndex(*stored);
+                    if (index >= 0) {
+                        FileNameComboBox->setCurrentIndex(index);
+                    }
+                }
+            }
+        } else if (FileNameEdit->text().isEmpty()) {
+            if (const auto stored = key.ReadString("File", kPathValueBytes)) {
+                FileNameEdit->setText(platform::PathToQString(*stored));
+            }
+        }
+        // The last parameter set is where the parameter-set dialog starts,
+        // whichever item was asked for.
+        if (const auto stored = key.ReadString("CfgFile", kPathValueBytes)) {
+            FLastCfgFile = *stored;
+        }
+        storedLeft = key.ReadNumber("Left");
+        storedTop = key.ReadNumber("Top");
+        key.Close();
+    }
+    const QRect frame = frameGeometry();
+    const TPoint place =
+        PlaceWindow(storedLeft, storedTop, frame.width(), frame.height(), Desktop());
+    move(place.left, place.top);
+
+    const std::vector<std::string> folders = FProgramPath.empty()
+                                                 ? std::vector<std::string>()
+                                                 : platform::ProgramFolders(FProgramPath.c_str());
+    s.FCfgPrg = FindConverter(s.FCfgPrg, folders);
+
+    if (!s.FCaptionCfg.empty() && !s.FCfgFile.empty()) {
+        s.FCaption = ParameterSetCaption(s.FCaptionCfg, s.FCfgFile);
+    }
     setWindowTitle(platform::ToQString(s.FCaption));
     platform::SetApplicationTitle(s.FCaption);
+
     FState = wsStart;
+    if (s.FStartPage == 2) {
+        NextButtonClick();
+    }
     PostUserMessage();
 }

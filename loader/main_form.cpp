@@ -3,6 +3,7 @@
 #include "library/force_foreground.h"
 #include "loader/wizard_fonts.h"
 #include "platform/app_title.h"
+#include "platform/device_watcher.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -213,6 +214,9 @@ void TMainForm::FormClose() {
         FLink.Finish();
     }
     FLink.Close();
+    if (FPortWatcher != nullptr) {
+        FPortWatcher->Stop(); // the closed window follows no port any more
+    }
     // The position is stored whatever -z says; a key that cannot be
     // created leaves it unsaved, without a message.
     platform::RegistryKey key;

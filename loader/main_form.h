@@ -25,6 +25,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <string>
+#include <vector>
+
+namespace platform {
+class DeviceWatcher;
+struct DeviceEvent;
+} // namespace platform
 
 class TMainForm : public QWidget, public Ui_TMainForm {
     Q_OBJECT
@@ -34,6 +40,15 @@ public:
     ~TMainForm() override;
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
+
+    // What the first show reads the command line from: the process
+    // arguments (the program's entry first, after the GUI toolkit has taken
+    // out its own options; file names in the file system's bytes) and the
+    // program's full path, beside which the configuration files and the
+    // converter are looked for. Call it before the window is first shown;
+    // without it the first show takes the application's arguments and the
+    // path of the program as it was started.
+    void SetStartArguments(std::vector<std::string> argv, std::string programPath);
 
     // The settings of this start of the wizard.
     TLoaderSettings& Settings() { return FSettings; }
@@ -61,6 +76,27 @@ public:
     void FormClose();
     // Every 100 ms while Timer runs: watches the link in wsConnecting.
     void TimerTimer();
+
+    // The index of an item name in FileNameComboBox: the first equal byte
+    // for byte, else the first equal without regard to ASCII case; -1 when
+    // none (form_show.cpp).
+    int FindItemIndex(const std::string& name) const;
+    // The index of the first item of PortComboBox equal to name without
+    // regard to ASCII case, or -1.
+    int FindPortIndex(const std::string& name) const;
+
+    // Fills PortComboBox anew when the machine's port list has changed since
+    // the last look, keeping the selected name, and with FAutoUpdatePort
+    // picks a port that has just appeared (restarting the connection when
+    // the wizard was connecting or showing page "Info"). port_refresh.cpp.
+    void RefreshPortList();
+    // A device of the machine came, went or changed: refreshes the port
+    // list when the event calls for it. Without effect with a fixed port
+    // list (FPorts).
+    void OnDeviceChange(const platform::DeviceEvent& event);
+    // The watcher that reports device changes: started by the first show
+    // when the ports are listed from the machine; null otherwise.
+    platform::DeviceWatcher* PortWatcher() const { return FPortWatcher; }
 
     // Applies stay-on-top and foreground once the window is on the screen.
     void OnUserMessage();
@@ -113,6 +149,13 @@ public:
     // CfgFile).
     std::string FLastCfgFile;
 
+    // The port list seen last (each name as the system lists it, in its
+    // order) and whether the box has not been filled from a list with ports
+    // yet: the first fill picks no new port. Kept per window (the program
+    // has one), so that tests can make several.
+    std::vector<std::string> LastPortList;
+    bool PortListFirstFill = true;
+
     // The two open dialogs, run through platform::RunFileDialog.
     platform::FileDialogRequest OpenDialog;    // bootloader files
     platform::FileDialogRequest OpenCfgDialog; // parameter-set files
@@ -133,7 +176,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void StartPortWatcher();
+
     TLoaderSettings FSettings;
-    bool FShown = false;  // the first show has run
-    bool FClosed = false; // FormClose has run
+    std::vector<std::string> FStartArguments;
+    std::string FProgramPath;
+    bool FStartArgumentsSet = false;
+    platform::DeviceWatcher* FPortWatcher = nullptr; // a child of the window
+    bool FShown = false;                             // the first show has run
+    bool FClosed = false;                            // FormClose has run
 };

@@ -5,9 +5,15 @@
 #include "loader/main_form.h"
 #include "platform/app_title.h"
 #include "platform/c_locale.h"
+#include "platform/paths.h"
 #include "platform/string_table.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <string>
+#include <utility>
+#include <vector>
 
 int RunWizard(int& argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,6 +25,12 @@ int RunWizard(int& argc, char** argv) {
     // that pumped events when the close came returns to the loop first.
     app.setQuitOnLastWindowClosed(false);
     TMainForm form;
+    // The arguments without Qt's own options, as the file system's bytes.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments()) {
+        arguments.push_back(QFile::encodeName(argument).toStdString());
+    }
+    form.SetStartArguments(std::move(arguments), platform::ProgramPath(argv[0]));
     QObject::connect(&form, &TMainForm::WindowClosed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     form.show();

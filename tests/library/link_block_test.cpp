@@ -40,7 +40,8 @@ TEST_F(LinkTest, BlockGoesAsLowercaseHexBetweenJAndItsCommand) {
     EXPECT_TRUE(link.WriteBlock('L', &block));
     EXPECT_EQ(Response(), "R\n");
     const std::string wire = box->ReceivedText().substr(before);
-    EXPECT_EQ(wire, "J" + HexOf(block) + "L");
+    const std::string hex = HexOf(block);
+    EXPECT_EQ(wire, "J" + hex + "L");
     EXPECT_EQ(wire.substr(1, 6), "010001");
     EXPECT_EQ(wire.substr(9, 2), "ab");
     // The box checked the CRC and stored the page.

@@ -89,6 +89,7 @@ protected:
     void SetUp() override {
         previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
         form = std::make_unique<TMainForm>();
+        form->SetStartArguments({program_ / "torvik"}, program_ / "torvik");
         closedSpy = std::make_unique<QSignalSpy>(form.get(), &TMainForm::WindowClosed);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kWaitMs));
@@ -113,19 +114,12 @@ protected:
 
     QString Text(int id) { return platform::ToQString(platform::LoadStr(id)); }
 
-    // Whether the settings store keeps values yet; the checks of stored
-    // values run once it does.
-    static bool StoreKeepsValues() {
-        platform::RegistryKey key;
-        if (!key.Create("SOFTWARE\\QUILLON\\StoreProbe") || !key.WriteNumber("Probe", 7)) {
-            return false;
-        }
-        platform::RegistryKey back;
-        return back.Open("SOFTWARE\\QUILLON\\StoreProbe") && back.ReadNumber("Probe") == 7u;
-    }
-
     test_support::TempDir config_;
     ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
+    ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
+    // The program stands alone in its folder; the machine has no serial port.
+    test_support::TempDir program_;
+    sim::DeviceFolder devices_;
     test_support::FakeMessageBoxes boxes;
     test_support::FakeFileDialogs dialogs;
     std::unique_ptr<TMainForm> form;
@@ -546,11 +540,6 @@ TEST_F(Wizard, ClosingOnStartStoresOnlyThePosition) {
     form->close();
     EXPECT_TRUE(form->Closed());
     EXPECT_EQ(boxes.Count(), 0u);
-    // The values themselves: checked once the settings store keeps them
-    // (the store is being built; until then this part is skipped).
-    if (!StoreKeepsValues()) {
-        GTEST_SKIP() << "the settings store keeps no values yet: Left/Top not checked";
-    }
     platform::RegistryKey key;
     ASSERT_TRUE(key.Open(platform::kTorvikKey));
     EXPECT_EQ(key.ReadNumber("Left"), static_cast<std::uint32_t>(where.x()));
@@ -567,9 +556,6 @@ TEST_F(Wizard, PositionGoesUnderTheConfiguredSubKeyAlsoWithNoRegistry) {
     form->move(70, 50);
     const QPoint where = form->pos();
     form->close();
-    if (!StoreKeepsValues()) {
-        GTEST_SKIP() << "the settings store keeps no values yet: Left/Top not checked";
-    }
     platform::RegistryKey key;
     ASSERT_TRUE(key.Open(std::string(platform::kTorvikKey) + "\\ZOR"));
     EXPECT_EQ(key.ReadNumber("Left"), static_cast<std::uint32_t>(where.x()));

@@ -35,7 +35,7 @@ struct Reply {
         r.text = std::move(text);
         return r;
     }
-    static Reply Error(std::string text) { return Line("E" + std::move(text)); }
+    static Reply Error(const std::string& text) { return Line("E" + text); }
     static Reply Silence() {
         Reply r;
         r.silent = true;
