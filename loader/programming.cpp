@@ -49,8 +49,10 @@ public:
     explicit WindowListener(TMainForm& form) : FForm(form) {}
 
     void BlockStarted(std::size_t index, std::size_t /*count*/) override {
+        // The bar repaints itself at once whenever the new position changes
+        // what it draws; a forced repaint for every block would only cost
+        // time the line is waiting for.
         FForm.ProgressBar->setValue(static_cast<int>(index));
-        FForm.ProgressBar->repaint();
     }
 
     bool BeforeAttempt() override {
