@@ -135,7 +135,7 @@ void TMainForm::NextButtonClick() {
         ConnectToDevice();
         break;
     case wsInfo:
-        // The programming run comes here.
+        ProgramDevice();
         break;
     case wsConnecting:
     case wsProgramming:

@@ -127,6 +127,15 @@ public:
     // shows them in that situation. FState is the caller's.
     void ShowSituation(TWizardSituation situation);
 
+    // Next on page "Info": writes the selected file into the connected
+    // device (firmware blocks, then data blocks), moving ProgressBar one
+    // step a block, and shows the result in StatusLabel, green or red;
+    // sets LoaderExitCode (0 or 13), closes the link and, as
+    // FAutoConfirmation asks, the window (programming.cpp). Events are
+    // processed before every attempt at a block, so the window can be
+    // closed during the run; the run then stops.
+    void ProgramDevice();
+
     // Whether the window has been closed (FormClose has run).
     bool Closed() const { return FClosed; }
 

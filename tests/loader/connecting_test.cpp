@@ -449,7 +449,9 @@ TEST_F(Connecting, AFileThatDoesNotFitIsShownButCannotBeProgrammed) {
     }
 
     // The data of a combined file is checked against the file's own
-    // firmware, not the box's.
+    // firmware, not the box's. It fits: without auto-confirmation the user
+    // is asked to press Next.
+    S().FAutoConfirmation = 0;
     Mark();
     StartBox();
     UseFile(MakeCombined({.A = 3}, {.AMin = 3, .AMax = 3}));

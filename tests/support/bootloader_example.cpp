@@ -1,7 +1,11 @@
 // A small tool for the demo and for people trying the loader by hand:
 //   bootloader_example make DIR         writes DIR/firmware.bin and DIR/data.dat
 //   bootloader_example describe FILE   tells what a bootloader or archive file holds
-// Exit code 0 on success, 1 on a usage error or a file that does not load.
+//   bootloader_example verify FILE DUMP
+//                                      compares the pages a simulated box stored
+//                                      (zor_sim_box --dump) with FILE's blocks
+// Exit code 0 on success, 1 on a usage error, a file that does not load or
+// stored pages that differ from the file.
 #include "library/bootloader_files.h"
 #include "platform/clock.h"
 #include "tests/support/bootloader_fixtures.h"
@@ -9,7 +13,11 @@
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -136,6 +144,90 @@ int DescribeFile(const std::string& path) {
     return 0;
 }
 
+// Pages by command letter ('L' firmware, 'N' data) and page number.
+using StoredPages = std::map<std::pair<char, std::uint32_t>, std::string>;
+
+std::string Hex(const std::uint8_t* bytes, std::size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+// Reads a dump of zor_sim_box: "<L|N> <page, 4 hex> <512 hex>" a line.
+bool ReadDump(const std::string& path, StoredPages* pages) {
+    std::ifstream in(path);
+    if (!in) {
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string letter, page, data;
+        if (!(words >> letter >> page >> data) || (letter != "L" && letter != "N") ||
+            data.size() != 2 * kPageSize) {
+            std::printf("%s: not a page line: %.40s\n", path.c_str(), line.c_str());
+            return false;
+        }
+        (*pages)[{letter[0], static_cast<std::uint32_t>(std::stoul(page, nullptr, 16))}] = data;
+    }
+    return true;
+}
+
+// Every block of the file's firmware section as an 'L' page and of its data
+// section as an 'N' page must be in the dump with the same bytes, and the
+// dump must hold nothing else.
+int Verify(const std::string& filePath, const std::string& dumpPath) {
+    TBootloaderFiles files;
+    if (!files.Load(filePath) || files.size() != 1) {
+        std::printf("%s: not a bootloader file\n", filePath.c_str());
+        return 1;
+    }
+    StoredPages stored;
+    if (!ReadDump(dumpPath, &stored)) {
+        std::printf("%s: cannot read the dump\n", dumpPath.c_str());
+        return 1;
+    }
+    StoredPages expected;
+    for (const auto& [letter, blocks] :
+         {std::pair<char, const TBL_BlockVector*>{'L', &files[0].FirmwareBlocks},
+          std::pair<char, const TBL_BlockVector*>{'N', &files[0].DataBlocks}}) {
+        for (const s_BL_Block& block : *blocks) {
+            expected[{letter, block.page}] = Hex(block.data, kPageSize);
+        }
+    }
+    int wrong = 0;
+    for (const auto& [key, data] : expected) {
+        const auto found = stored.find(key);
+        if (found == stored.end()) {
+            std::printf("  %c page 0x%04x: not stored\n", key.first, key.second);
+            ++wrong;
+        } else if (found->second != data) {
+            std::printf("  %c page 0x%04x: stored with other bytes\n", key.first, key.second);
+            ++wrong;
+        }
+    }
+    for (const auto& [key, data] : stored) {
+        if (expected.find(key) == expected.end()) {
+            std::printf("  %c page 0x%04x: stored, but not in the file\n", key.first, key.second);
+            ++wrong;
+        }
+    }
+    const std::size_t firmware = files[0].FirmwareBlocks.size();
+    const std::size_t data = files[0].DataBlocks.size();
+    if (wrong != 0) {
+        std::printf("%s: %d pages differ from %s\n", dumpPath.c_str(), wrong, filePath.c_str());
+        return 1;
+    }
+    std::printf("the box stored exactly the file's blocks: %zu firmware pages and %zu data pages "
+                "(index block included), byte for byte\n",
+                firmware, data);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +242,10 @@ int main(int argc, char** argv) {
         }
         return result;
     }
-    std::fprintf(stderr, "usage: bootloader_example make DIR | describe FILE...\n");
+    if (command == "verify" && argc == 4) {
+        return Verify(argv[2], argv[3]);
+    }
+    std::fprintf(stderr,
+                 "usage: bootloader_example make DIR | describe FILE... | verify FILE DUMP\n");
     return 1;
 }

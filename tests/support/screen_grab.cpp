@@ -1,6 +1,8 @@
-// screen_grab OUT.png [TIMEOUT_MS]: waits until a window stands on the
-// (otherwise empty) screen of the display and saves the screen's picture
-// cropped to what is not the black of the empty screen. Made for an Xvfb
+// screen_grab OUT.png [TIMEOUT_MS [DELAY_MS]]: waits until a window stands
+// on the (otherwise empty) screen of the display and saves the screen's
+// picture cropped to what is not the black of the empty screen. With
+// DELAY_MS it first lets that long pass, for a window that is to be taken
+// in a later state than its first. Made for an Xvfb
 // display without a window manager, where a program's window is the only
 // thing drawn (scripts/screenshots).
 #include <QGuiApplication>
@@ -38,11 +40,15 @@ QRect Drawn(const QImage& image) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: screen_grab OUT.png [TIMEOUT_MS]\n");
+        std::fprintf(stderr, "usage: screen_grab OUT.png [TIMEOUT_MS [DELAY_MS]]\n");
         return 2;
     }
     QGuiApplication app(argc, argv);
     const int timeoutMs = argc > 2 ? std::atoi(argv[2]) : 20000;
+    const int delayMs = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (delayMs > 0) {
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     QImage previous;
     while (std::chrono::steady_clock::now() < end) {

@@ -1,0 +1,186 @@
+// The whole programming run in TORVIK's wizard: the real window (on the
+// offscreen platform unless a display is named), a real pseudo-terminal and
+// the simulated box, paced at the line speed. The wizard is brought to page
+// "Info" as connecting leaves it (link open, box ready, line switched to the
+// speed), then Next is pressed and the run goes to its end: a firmware of
+// 256 blocks, "X", "A", a data section, and the box leaving its bootloader.
+//
+// Printed per speed (115200 and 230400 baud): the elapsed time of the run,
+// the time its bytes need on the wire (every byte each way, 10 bits a
+// byte), their ratio, and the host's CPU time (the window's thread and the
+// link's worker) as a share of the elapsed time. The box runs in a child
+// process, so that its CPU time is not counted.
+//
+// Run: build/bench/program [firmware blocks]
+#include "forms/torvik_strings.h"
+#include "library/blocks.h"
+#include "loader/loader_exit_code.h"
+#include "loader/main_form.h"
+#include "platform/c_locale.h"
+#include "platform/string_table.h"
+#include "tests/sim/pty_pair.h"
+#include "tests/sim/sim_box.h"
+#include "tests/support/bootloader_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+#include <QApplication>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// A box in a child process on its own pseudo-terminal; it answers until the
+// object goes.
+class BoxProcess {
+public:
+    BoxProcess(sim::DeviceFolder& folder, const std::string& port)
+        : pty_(std::make_unique<sim::PtyPair>(folder, port)) {
+        int control[2];
+        if (pipe(control) != 0) {
+            std::perror("pipe");
+            std::exit(1);
+        }
+        child_ = fork();
+        if (child_ < 0) {
+            std::perror("fork");
+            std::exit(1);
+        }
+        if (child_ == 0) {
+            close(control[1]);
+            {
+                sim::SimBox box(pty_->Master(), pty_->Slave());
+                box.Start();
+                char c;
+                while (read(control[0], &c, 1) > 0) {
+                }
+                box.Stop();
+            }
+            _exit(0);
+        }
+        close(control[0]);
+        control_ = control[1];
+    }
+    ~BoxProcess() {
+        close(control_);
+        int status = 0;
+        waitpid(child_, &status, 0);
+    }
+    BoxProcess(const BoxProcess&) = delete;
+    BoxProcess& operator=(const BoxProcess&) = delete;
+
+    const std::string& Port() const { return pty_->PortName(); }
+
+private:
+    std::unique_ptr<sim::PtyPair> pty_;
+    pid_t child_ = -1;
+    int control_ = -1;
+};
+
+// Bytes on the wire for one block: 'J' and its reply "R\n", the block as
+// hexadecimal text, the command letter and its reply "R\n".
+constexpr double kBlockBytes = 1 + 2 + 2 * kBlockSize + 1 + 2;
+// A one-letter command and its reply "R\n".
+constexpr double kCommandBytes = 1 + 2;
+
+bool RunAt(const std::string& port, std::uint32_t baud, const std::string& path) {
+    LoaderExitCode = 1;
+    TMainForm form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form, 20000)) {
+        std::printf("%6u baud: the window did not appear\n", baud);
+        return false;
+    }
+    QCoreApplication::processEvents();
+
+    // What connecting leaves: the link ready at the line speed, the file
+    // chosen, page "Info" waiting for Next.
+    bool ready = form.FFiles.Load(path) && form.FLink.Open(port.c_str());
+    if (ready) {
+        form.FLink.FDelay = 0;
+        ready = form.FLink.StartThread();
+    }
+    const auto connectEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ready && form.FLink.FLinkState.load() < lsReady &&
+           std::chrono::steady_clock::now() < connectEnd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!ready || form.FLink.FLinkState.load() < lsReady || !form.FLink.SetSpeed(baud) ||
+        form.FLink.GetBaud() != baud) {
+        std::printf("%6u baud: no connection at this speed\n", baud);
+        form.close();
+        return false;
+    }
+    form.FSelectedFile = &form.FFiles.front();
+    form.FState = wsInfo;
+    form.ShowSituation(TWizardSituation::FileFits);
+    QCoreApplication::processEvents();
+
+    const TBootloaderFile& file = form.FFiles.front();
+    const double blocks = static_cast<double>(file.FirmwareBlocks.size() + file.DataBlocks.size());
+    // The blocks, "X" and "A" between the sections, "X", "Z" and "Y" at
+    // the end.
+    const double wire = (blocks * kBlockBytes + 5 * kCommandBytes) * 10.0 / baud;
+
+    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    form.NextButton->click();
+    const auto t1 = std::chrono::steady_clock::now();
+    const double cpu = CpuSeconds() - cpu0;
+    const double elapsed = std::chrono::duration<double>(t1 - t0).count();
+
+    const bool ok = LoaderExitCode == 0;
+    if (ok) {
+        std::printf("%6u baud: %zu firmware + %zu data blocks, elapsed %.3f s, wire %.3f s, "
+                    "ratio %.3f, host CPU %.2f %% of elapsed\n",
+                    baud, file.FirmwareBlocks.size(), file.DataBlocks.size(), elapsed, wire,
+                    elapsed / wire, 100.0 * cpu / elapsed);
+    } else {
+        std::printf("%6u baud: the run failed: %s\n", baud,
+                    form.StatusLabel->text().toLatin1().constData());
+    }
+    form.close();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long count = argc > 1 ? std::atol(argv[1]) : 256;
+    if (count <= 0 || count > 4000) {
+        std::fprintf(stderr, "usage: program [firmware blocks, 1 to 4000]\n");
+        return 2;
+    }
+    // The boxes start before any thread of this process does.
+    sim::DeviceFolder folder;
+    BoxProcess slow(folder, "ttyBENCH0");
+    BoxProcess fast(folder, "ttyBENCH1");
+
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    platform::UseCNumericLocale();
+    platform::SetProgramStrings(&forms::TorvikStrings());
+
+    test_support::TempDir dir;
+    const std::string path = dir / "combined.bin";
+    test_support::WriteFile(
+        path, test_support::Bytes(test_support::MakeCombined(
+                  {.blocks = static_cast<std::size_t>(count)}, {.pages = {0xFC0, 0xFC1}})));
+
+    bool ok = RunAt(slow.Port(), 115200, path);
+    ok = RunAt(fast.Port(), 230400, path) && ok;
+    return ok ? 0 : 1;
+}
