@@ -467,7 +467,7 @@ TEST_F(LoaderConfigTest, BadFilesAreReadWithinBoundsOrIgnored) {
     const std::string before = Dump(s);
     // Larger than any settings file: ignored as a whole.
     std::string huge = kHead + "CfgPrg=x\n";
-    huge.append(40 * 1024 * 1024, ';');
+    huge.append(1024 * 1024, ';');
     EXPECT_FALSE(ReadLoaderConfig(s, Put("huge.cfg", huge)));
     // Binary bytes, NULs included.
     std::mt19937 random(7);
@@ -484,9 +484,10 @@ TEST_F(LoaderConfigTest, BadFilesAreReadWithinBoundsOrIgnored) {
     EXPECT_FALSE(ReadLoaderConfig(s, (root_ / "cfg" / "pipe.cfg").string()));
     EXPECT_FALSE(ReadLoaderConfig(s, "/dev/null"));
     EXPECT_EQ(Dump(s), before);
-    // An endless line after a valid start is read, within the size bound.
+    // An endless line after a valid start is read, up to the size bound of
+    // a settings file (1 MiB).
     std::string endless = kHead + "Port=COM3\nStayOnTop=1";
-    endless.append(8 * 1024 * 1024, '7');
+    endless.append(1024 * 1024 - endless.size(), '7');
     EXPECT_TRUE(ReadLoaderConfig(s, Put("endless.cfg", endless)));
     EXPECT_EQ(s.FPort, "COM3");
     EXPECT_TRUE(s.FStayOnTop);

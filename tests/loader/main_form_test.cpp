@@ -40,6 +40,8 @@
 
 namespace {
 
+using test_support::ScopedEnv;
+
 using platform::MessageButtons;
 using platform::MessageIcon;
 
