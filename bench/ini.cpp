@@ -39,14 +39,16 @@ std::string ShapeLine(const std::string& shape, long i, long bytes) {
     if (shape == "bracket")
         return "[\n";
     if (shape == "sections")
-        return "[s" + std::to_string(i) + "]\n";
+        return std::string("[s").append(std::to_string(i)).append("]\n");
     if (shape == "keys")
-        return i == 0 ? "[S]\n" : "k" + std::to_string(i) + "=\n";
+        return i == 0 ? std::string("[S]\n")
+                      : std::string("k").append(std::to_string(i)).append("=\n");
     if (shape == "values")
-        return i == 0 ? "[S]\n" : "k=" + std::string(200, 'x') + "\n";
+        return i == 0 ? std::string("[S]\n") : std::string("k=").append(200, 'x').append("\n");
     if (i == 0)
         return "[S]\n";
-    return i == 1 ? "k" + std::string(static_cast<std::size_t>(bytes / 2), ' ') + "=\n" : "k\n";
+    return i == 1 ? std::string("k").append(static_cast<std::size_t>(bytes / 2), ' ').append("=\n")
+                  : std::string("k\n");
 }
 
 // Writes a file of exactly bytes bytes in the shape (the last line is cut).

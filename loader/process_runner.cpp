@@ -42,7 +42,8 @@ std::string ShellWord(const std::string& word) {
             out += c;
         }
     }
-    return out + "'";
+    out += '\'';
+    return out;
 }
 
 } // namespace
@@ -224,7 +225,10 @@ s_RedirectedProcess* StartRedirectedProcess(const std::string& program,
         }
         std::string commandLine;
         for (const std::string& w : words) {
-            commandLine += (commandLine.empty() ? "" : " ") + ShellWord(w);
+            if (!commandLine.empty()) {
+                commandLine += ' ';
+            }
+            commandLine += ShellWord(w);
         }
         path = interpreter[0];
         argv = interpreter;
