@@ -5,6 +5,7 @@
 //
 // The box runs in a child process, so that the CPU time measured is the
 // host's alone. Run: build/bench/link [blocks]
+#include "bench/box_process.h"
 #include "library/blocks.h"
 #include "library/boot_loader.h"
 #include "tests/sim/pty_pair.h"
@@ -22,13 +23,7 @@
 
 namespace {
 
-// CPU time of this process (all its threads: the caller and the link's
-// worker), not of the box's.
-double CpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
+using bench::CpuSeconds;
 
 std::vector<s_BL_Block> MakeBlocks(int count) {
     std::vector<s_BL_Block> blocks(static_cast<std::size_t>(count));
@@ -45,35 +40,13 @@ std::vector<s_BL_Block> MakeBlocks(int count) {
 }
 
 bool RunAt(std::uint32_t baud, int count) {
-    sim::PtyPair pty("ttyBENCH");
-    int control[2];
-    if (pipe(control) != 0) {
-        return false;
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        return false;
-    }
-    if (child == 0) {
-        // The box: runs until the host closes its end of the control pipe.
-        close(control[1]);
-        {
-            sim::SimBox box(pty.Master(), pty.Slave());
-            box.Start();
-            char c;
-            while (read(control[0], &c, 1) > 0) {
-            }
-            box.Stop();
-        }
-        _exit(0);
-    }
-    close(control[0]);
-
+    sim::DeviceFolder folder;
+    bench::BoxProcess box(folder, "ttyBENCH");
     bool ok = false;
     {
         TBootLoader link;
         const auto blocks = MakeBlocks(count);
-        if (link.Open(pty.PortName().c_str()) && link.StartThread()) {
+        if (link.Open(box.Port().c_str()) && link.StartThread()) {
             const auto connectEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (link.FLinkState.load() <= lsHandshake &&
                    std::chrono::steady_clock::now() < connectEnd) {
@@ -113,9 +86,6 @@ bool RunAt(std::uint32_t baud, int count) {
         }
         link.Close();
     }
-    close(control[1]);
-    int status = 0;
-    waitpid(child, &status, 0);
     return ok;
 }
 

@@ -12,6 +12,7 @@
 // process, so that its CPU time is not counted.
 //
 // Run: build/bench/program [firmware blocks]
+#include "bench/box_process.h"
 #include "forms/torvik_strings.h"
 #include "library/blocks.h"
 #include "loader/loader_exit_code.h"
@@ -37,58 +38,8 @@
 
 namespace {
 
-double CpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-// A box in a child process on its own pseudo-terminal; it answers until the
-// object goes.
-class BoxProcess {
-public:
-    BoxProcess(sim::DeviceFolder& folder, const std::string& port)
-        : pty_(std::make_unique<sim::PtyPair>(folder, port)) {
-        int control[2];
-        if (pipe(control) != 0) {
-            std::perror("pipe");
-            std::exit(1);
-        }
-        child_ = fork();
-        if (child_ < 0) {
-            std::perror("fork");
-            std::exit(1);
-        }
-        if (child_ == 0) {
-            close(control[1]);
-            {
-                sim::SimBox box(pty_->Master(), pty_->Slave());
-                box.Start();
-                char c;
-                while (read(control[0], &c, 1) > 0) {
-                }
-                box.Stop();
-            }
-            _exit(0);
-        }
-        close(control[0]);
-        control_ = control[1];
-    }
-    ~BoxProcess() {
-        close(control_);
-        int status = 0;
-        waitpid(child_, &status, 0);
-    }
-    BoxProcess(const BoxProcess&) = delete;
-    BoxProcess& operator=(const BoxProcess&) = delete;
-
-    const std::string& Port() const { return pty_->PortName(); }
-
-private:
-    std::unique_ptr<sim::PtyPair> pty_;
-    pid_t child_ = -1;
-    int control_ = -1;
-};
+using bench::BoxProcess;
+using bench::CpuSeconds;
 
 // Bytes on the wire for one block: 'J' and its reply "R\n", the block as
 // hexadecimal text, the command letter and its reply "R\n".
