@@ -76,9 +76,10 @@ void TBootLoader::StopWorker() {
         FStop.store(1, std::memory_order_release);
     }
     FWorkerWake.notify_all();
+    FWake.Signal();
     // Every step of the worker is bounded (a byte write at most 200 ms, a
-    // wait at most 1 ms, the nap after the handshake ends early on a stop),
-    // so this join returns promptly.
+    // wait for input ends on the wake-up call, the nap after the handshake
+    // ends early on a stop), so this join returns promptly.
     FThread.join();
     FParked = false;
 }
@@ -93,6 +94,7 @@ void TBootLoader::Suspend() {
         return;
     }
     FCommand.store(lcPark, std::memory_order_release);
+    FWake.Signal();
     // Wait until the worker stands at its park point, so that it is certain
     // to leave the port alone. It parks only from its ready phase; a link
     // that is not connected has no worker there to wait for.

@@ -20,6 +20,7 @@
 #include "library/device_info.h"
 #include "library/serial_io.h"
 #include "library/timeout_counter.h"
+#include "platform/wake_event.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -145,6 +146,10 @@ private:
     std::mutex FParkMutex;
     std::condition_variable FWorkerWake; // the owner changed the command word or set FStop
     std::condition_variable FOwnerWake;  // the worker changed the command word or parked
-    bool FAtPark = false;                // guarded by FParkMutex
-    std::atomic<bool> FEnded{false};     // the worker has left its loop
+    // Ends the worker's waits for input when the owner changed the command
+    // word or set FStop, so that the worker can wait long and still answer
+    // at once.
+    platform::WakeEvent FWake;
+    bool FAtPark = false;            // guarded by FParkMutex
+    std::atomic<bool> FEnded{false}; // the worker has left its loop
 };

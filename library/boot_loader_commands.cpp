@@ -42,6 +42,7 @@ bool TBootLoader::SendThroughWorker(std::uint8_t command) {
         return false;
     }
     FCommand.store(command, std::memory_order_release);
+    FWake.Signal();
     TTimeoutCounter timeout(kReplyMs);
     for (;;) {
         int word = FCommand.load(std::memory_order_acquire);
@@ -57,7 +58,9 @@ bool TBootLoader::SendThroughWorker(std::uint8_t command) {
         if (word != lcAbort && timeout.Expired()) {
             // Ask the worker to drop the reply; never clear the word here, and
             // never overwrite the 0 of a reply that has just completed.
-            FCommand.compare_exchange_strong(word, lcAbort, std::memory_order_acq_rel);
+            if (FCommand.compare_exchange_strong(word, lcAbort, std::memory_order_acq_rel)) {
+                FWake.Signal();
+            }
         }
         AwaitWorker();
     }

@@ -4,6 +4,7 @@
 #include "library/boot_loader.h"
 #include "library/link_port.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -14,6 +15,7 @@ using link_port::PurgeAll;
 using link_port::PurgeInput;
 using link_port::ReadByte;
 using link_port::WriteByte;
+using link_port::WriteBytes;
 
 // Ten bytes 0xFF to settle the line, then the letters the bootloader waits for.
 constexpr std::uint8_t kWakeUp[30] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -21,6 +23,15 @@ constexpr std::uint8_t kWakeUp[30] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 
                                       'd',  'w',  'a',  'o',  'l',  'u',  'y',  'f',  'g',  'm'};
 
 constexpr std::uint32_t kKeepAliveMs = 3000;
+// Longest wait for input in one pass. The owner's wake-up call ends a wait
+// at once, so these only bound how late the worker notices its own
+// time-outs (the keep-alive, the handshake) and how often an idle link wakes.
+constexpr std::uint32_t kWakeUpWaitMs = 25; // the wake-up letters go out on this beat
+constexpr std::uint32_t kIdleWaitMs = 50;
+// The wake-up sequence goes out at one byte a millisecond (the line takes
+// 0.96 at 9600 baud, so the output queue's limit holds it back), in bursts
+// of at most this many bytes.
+constexpr std::uint32_t kWakeUpBurst = kWakeUpWaitMs;
 constexpr std::uint32_t kAfterHandshakeMs = 200; // the rest of the device's answer comes
 constexpr std::uint32_t kOutQueueLimit = 100;
 constexpr std::size_t kFilteredMax = 254; // reply characters the worker keeps
@@ -35,6 +46,8 @@ struct TBootLoader::TWorkerState {
     // From the device's first prompt until the link answers.
     TTimeoutCounter delay;
     std::size_t position = 0; // next byte of the wake-up sequence
+    bool wakeUpSent = false;  // a byte of the sequence went out at lastWakeUpTick
+    std::uint32_t lastWakeUpTick = 0;
     bool firstPrompt = true;
     std::size_t length = 0; // characters of the reply collected so far
     long read = 0;          // the result of the latest read
@@ -44,6 +57,9 @@ void TBootLoader::ThreadProc() {
     TWorkerState w(FDelay);
     TPhase phase = TPhase::WakeUp;
     while (FStop.load(std::memory_order_acquire) == 0) {
+        // Before the command word is looked at: a wake-up call that comes
+        // after this still ends the pass's wait.
+        FWake.Drain();
         switch (phase) {
         case TPhase::WakeUp:
             phase = WakeUpPass(w);
@@ -69,9 +85,19 @@ void TBootLoader::ThreadProc() {
 // until a '>' arrives after the delay; that prompt is answered with 'A'.
 TBootLoader::TPhase TBootLoader::WakeUpPass(TWorkerState& w) {
     TPhase next = TPhase::WakeUp;
-    if (OutputQueue(FSerial) < kOutQueueLimit) {
-        WriteByte(FSerial, kWakeUp[w.position]);
-        w.position = (w.position + 1) % sizeof kWakeUp;
+    const std::uint32_t now = platform::TickCount();
+    const std::uint32_t due = w.wakeUpSent ? std::min(now - w.lastWakeUpTick, kWakeUpBurst) : 1;
+    const std::uint32_t queued = due > 0 ? OutputQueue(FSerial) : kOutQueueLimit;
+    if (queued < kOutQueueLimit) {
+        std::uint8_t burst[kWakeUpBurst];
+        const std::uint32_t count = std::min(due, kOutQueueLimit - queued);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            burst[i] = kWakeUp[w.position];
+            w.position = (w.position + 1) % sizeof kWakeUp;
+        }
+        WriteBytes(FSerial, burst, count);
+        w.wakeUpSent = true;
+        w.lastWakeUpTick = now;
     }
     std::uint8_t byte = 0;
     w.read = ReadByte(FSerial, &byte);
@@ -95,7 +121,7 @@ TBootLoader::TPhase TBootLoader::WakeUpPass(TWorkerState& w) {
         FLinkState.store(lsWaking, std::memory_order_release);
     }
     if (!got) {
-        AwaitInput(FSerial, w.read);
+        AwaitInput(FSerial, w.read, kWakeUpWaitMs, FWake.Fd());
     }
     return next;
 }
@@ -111,7 +137,7 @@ TBootLoader::TPhase TBootLoader::HandshakePass(TWorkerState& w) {
     }
     std::uint8_t byte = 0;
     if ((w.read = ReadByte(FSerial, &byte)) != 1) {
-        AwaitInput(FSerial, w.read);
+        AwaitInput(FSerial, w.read, kWakeUpWaitMs, FWake.Fd());
         return TPhase::Handshake;
     }
     if (byte == '>') {
@@ -156,7 +182,7 @@ TBootLoader::TPhase TBootLoader::ReadyPass(TWorkerState& w) {
     } else {
         std::uint8_t byte = 0;
         if ((w.read = ReadByte(FSerial, &byte)) != 1) {
-            AwaitInput(FSerial, w.read);
+            AwaitInput(FSerial, w.read, kIdleWaitMs, FWake.Fd());
         }
     }
     return TPhase::Ready;
@@ -173,7 +199,7 @@ TBootLoader::TPhase TBootLoader::ReplyPass(TWorkerState& w) {
     }
     std::uint8_t byte = 0;
     if ((w.read = ReadByte(FSerial, &byte)) != 1) {
-        AwaitInput(FSerial, w.read);
+        AwaitInput(FSerial, w.read, kIdleWaitMs, FWake.Fd());
         return TPhase::Reply;
     }
     bool complete = false;

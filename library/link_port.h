@@ -25,6 +25,11 @@ inline void WriteByte(const TSerialIO& port, std::uint8_t byte) {
     platform::WriteSerial(port.Handle(), &byte, 1, kWriteByteMs);
 }
 
+// Bytes in one write, each with the same allowance of 200 ms.
+inline void WriteBytes(const TSerialIO& port, const std::uint8_t* bytes, std::uint32_t count) {
+    platform::WriteSerial(port.Handle(), bytes, count, kWriteByteMs * count);
+}
+
 inline void PurgeInput(const TSerialIO& port) {
     platform::PurgeSerialInput(port.Handle());
 }
@@ -39,14 +44,16 @@ inline std::uint32_t OutputQueue(const TSerialIO& port) {
     return queues.output;
 }
 
-// After a read that brought nothing: waits up to waitMs for input. A port
-// that has gone away (the read failed) would report input at once for ever,
-// so then a millisecond is slept instead and a loop on it does not spin.
-inline void AwaitInput(const TSerialIO& port, long lastRead, std::uint32_t waitMs = 1) {
+// After a read that brought nothing: waits up to waitMs for input, or until
+// wakeFd (the owner's wake-up call) becomes readable. A port that has gone
+// away (the read failed) would report input at once for ever, so then a
+// millisecond is slept instead and a loop on it does not spin.
+inline void AwaitInput(const TSerialIO& port, long lastRead, std::uint32_t waitMs = 1,
+                       int wakeFd = -1) {
     if (lastRead < 0) {
         platform::SleepMs(1);
     } else {
-        platform::WaitSerialInput(port.Handle(), waitMs);
+        platform::WaitSerialInput(port.Handle(), waitMs, wakeFd);
     }
 }
 

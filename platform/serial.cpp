@@ -341,9 +341,14 @@ long ReadSerial(int fd, void* data, std::size_t size) {
 }
 
 bool WaitSerialInput(int fd, std::uint32_t timeoutMs) {
-    pollfd p{fd, POLLIN, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(timeoutMs, 60000)));
-    return r != 0;
+    return WaitSerialInput(fd, timeoutMs, -1);
+}
+
+bool WaitSerialInput(int fd, std::uint32_t timeoutMs, int wakeFd) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int r =
+        ::poll(p, wakeFd >= 0 ? 2 : 1, static_cast<int>(std::min<std::uint32_t>(timeoutMs, 60000)));
+    return r != 0 && p[0].revents != 0;
 }
 
 long WriteSerial(int fd, const void* data, std::size_t size, std::uint32_t timeoutMs) {

@@ -135,6 +135,9 @@ long ReadSerial(int fd, void* data, std::size_t size);
 // port has failed (true as well: the next read tells). False when the time
 // ran out with nothing to read.
 bool WaitSerialInput(int fd, std::uint32_t timeoutMs);
+// The same, and the wait also ends (false) when wakeFd (such as a
+// WakeEvent's) becomes readable; -1 for none.
+bool WaitSerialInput(int fd, std::uint32_t timeoutMs, int wakeFd);
 
 // Writes size bytes, waiting at most timeoutMs milliseconds in all for the
 // port to take them. Returns the number of bytes written (fewer than size on
