@@ -71,14 +71,6 @@ TConversionServices ConversionServices(TMainForm& form, const std::string& progr
 
 } // namespace
 
-std::string TMainForm::ProgramPathForDialogs() const {
-    if (!FProgramPath.empty()) {
-        return FProgramPath;
-    }
-    return platform::ProgramPath(
-        platform::PathFromQString(QCoreApplication::arguments().value(0)).c_str());
-}
-
 std::string TMainForm::ChosenFilePath() const {
     const TLoaderSettings& s = Settings();
     if (!s.FItemNames.empty()) {

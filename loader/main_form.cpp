@@ -163,6 +163,14 @@ void TMainForm::CancelButtonClick() {
     close();
 }
 
+std::string TMainForm::ProgramPathForDialogs() const {
+    if (!FProgramPath.empty()) {
+        return FProgramPath;
+    }
+    return platform::ProgramPath(
+        platform::PathFromQString(QCoreApplication::arguments().value(0)).c_str());
+}
+
 void TMainForm::FileNameButtonClick() {
     const std::string text(platform::Trim(platform::PathFromQString(FileNameEdit->text())));
     if (!text.empty() && platform::IsReadableFile(text)) {
@@ -174,8 +182,7 @@ void TMainForm::FileNameButtonClick() {
     } else {
         // The program's own path as it was started, unless a package names
         // its own in "sfxname".
-        std::string program = platform::ProgramPath(
-            platform::PathFromQString(QCoreApplication::arguments().value(0)).c_str());
+        std::string program = ProgramPathForDialogs();
         const char* package = std::getenv("sfxname");
         if (package != nullptr && *package != '\0') {
             program = package;

@@ -185,8 +185,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Connecting and reading the box (connecting.cpp).
+    // The program's path as it was started (the start arguments, else the
+    // application's), where the file dialogs begin.
     std::string ProgramPathForDialogs() const;
+    // Connecting and reading the box (connecting.cpp).
     std::string ChosenFilePath() const;
     bool AwaitWorkerStart();
     void StoreChoice();

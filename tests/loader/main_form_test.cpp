@@ -532,8 +532,8 @@ TEST_F(Wizard, FileButtonStartsInTheFileFolderThePackageOrTheProgramFolder) {
     test_support::WriteFile(fw, "x");
     const std::string latin = files / "\xc3\xa4nderung.bin"; // a UTF-8 name
     test_support::WriteFile(latin, "x");
-    const std::string programFolder = platform::ProgramFolder(
-        platform::PathFromQString(QCoreApplication::arguments().value(0)).c_str());
+    // The program as it was started (its start arguments).
+    const std::string programFolder = program_.Path() + "/";
     struct Case {
         std::string edit;
         std::optional<std::string> sfxname;
