@@ -18,6 +18,7 @@
 #include "loader/loader_exit_code.h"
 #include "loader/main_form.h"
 #include "platform/c_locale.h"
+#include "platform/paths.h"
 #include "platform/string_table.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
@@ -50,6 +51,9 @@ constexpr double kCommandBytes = 1 + 2;
 bool RunAt(const std::string& port, std::uint32_t baud, const std::string& path) {
     LoaderExitCode = 1;
     TMainForm form;
+    // The program stands alone beside the file, without arguments.
+    const std::string program = platform::FolderPart(path) + "torvik";
+    form.SetStartArguments({program}, program);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form, 20000)) {
         std::printf("%6u baud: the window did not appear\n", baud);
@@ -120,12 +124,15 @@ int main(int argc, char** argv) {
     BoxProcess slow(folder, "ttyBENCH0");
     BoxProcess fast(folder, "ttyBENCH1");
 
+    // The window keeps its settings in a store of its own, not the user's.
+    test_support::TempDir dir;
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    unsetenv("sfxcmd");
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     platform::UseCNumericLocale();
     platform::SetProgramStrings(&forms::TorvikStrings());
 
-    test_support::TempDir dir;
     const std::string path = dir / "combined.bin";
     test_support::WriteFile(
         path, test_support::Bytes(test_support::MakeCombined(

@@ -10,6 +10,7 @@
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/simulated_box.h"
 #include "tests/support/temp_dir.h"
 
@@ -100,6 +101,8 @@ protected:
         previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
         LoaderExitCode = 1;
         form = std::make_unique<TMainForm>();
+        // The program stands alone in its folder, without arguments.
+        form->SetStartArguments({dir_ / "torvik"}, dir_ / "torvik");
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
         QCoreApplication::processEvents();
@@ -189,6 +192,11 @@ protected:
     }
 
     test_support::TempDir dir_;
+    // A settings store of its own and no "sfxcmd": set before the box's
+    // thread starts, and the user's own settings are never touched.
+    test_support::TempDir config_;
+    test_support::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
+    test_support::ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
     test_support::FakeMessageBoxes boxes;
     test_support::SimulatedBox box{"ttyUSB0"};
     std::unique_ptr<TMainForm> form;
