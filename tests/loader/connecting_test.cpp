@@ -11,6 +11,7 @@
 #include "platform/serial.h"
 #include "platform/string_table.h"
 #include "platform/system_error.h"
+#include "tests/loader/wizard_start_env.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
 #include "tests/support/bootloader_fixtures.h"
@@ -73,14 +74,9 @@ class Connecting : public ::testing::Test {
 protected:
     void SetUp() override {
         previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
-        form = std::make_unique<TMainForm>();
         // A program without configuration files beside it and without
         // arguments.
-        form->SetStartArguments({files_ / "torvik"}, files_ / "torvik");
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(
-            form.get(), static_cast<int>(test_support::kGuiDeadline.count())));
-        QCoreApplication::processEvents();
+        form = wizard_test::ShowWizard({files_ / "torvik"}, files_ / "torvik");
         // The user chooses the box's port.
         int port = form->FindPortIndex(pty.PortName());
         if (port < 0) {

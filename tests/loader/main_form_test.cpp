@@ -10,6 +10,7 @@
 #include "platform/qt_text.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
+#include "tests/loader/wizard_start_env.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
 #include "tests/support/eventually.h"
@@ -52,13 +53,8 @@ class Wizard : public ::testing::Test {
 protected:
     void SetUp() override {
         previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
-        form = std::make_unique<TMainForm>();
-        form->SetStartArguments({program_ / "torvik"}, program_ / "torvik");
+        form = wizard_test::ShowWizard({program_ / "torvik"}, program_ / "torvik");
         closedSpy = std::make_unique<QSignalSpy>(form.get(), &TMainForm::WindowClosed);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kWaitMs));
-        // The user message of the first show has come through.
-        QCoreApplication::processEvents();
     }
     void TearDown() override {
         if (!form->Closed()) {

@@ -7,6 +7,7 @@
 #include "loader/loader_exit_code.h"
 #include "loader/main_form.h"
 #include "platform/string_table.h"
+#include "tests/loader/wizard_start_env.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
@@ -100,12 +101,8 @@ protected:
     void SetUp() override {
         previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
         LoaderExitCode = 1;
-        form = std::make_unique<TMainForm>();
         // The program stands alone in its folder, without arguments.
-        form->SetStartArguments({dir_ / "torvik"}, dir_ / "torvik");
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
-        QCoreApplication::processEvents();
+        form = wizard_test::ShowWizard({dir_ / "torvik"}, dir_ / "torvik");
         // What the window shows at each step of the bar.
         QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, [this](int value) {
             if (value < 0) {

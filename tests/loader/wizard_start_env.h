@@ -61,6 +61,18 @@ inline std::string Selected(const QComboBox& box) {
     return box.currentIndex() < 0 ? std::string() : platform::FromQString(box.currentText());
 }
 
+// A wizard of the program at programPath started with argv (the program's
+// entry first): shown, its first show and its user message done.
+inline std::unique_ptr<TMainForm> ShowWizard(const std::vector<std::string>& argv,
+                                             const std::string& programPath) {
+    auto form = std::make_unique<TMainForm>();
+    form->SetStartArguments(argv, programPath);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get(), kWaitMs));
+    QCoreApplication::processEvents();
+    return form;
+}
+
 // The first lines of a configuration file's section "Settings".
 inline const std::string kConfigHead =
     "[Settings]\r\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\r\n";
@@ -135,14 +147,9 @@ public:
     // A wizard started with these arguments after the program's entry,
     // shown, its first show and its user message done.
     std::unique_ptr<TMainForm> Show(const std::vector<std::string>& arguments = {}) const {
-        auto form = std::make_unique<TMainForm>();
         std::vector<std::string> argv = {ProgramPath()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        form->SetStartArguments(argv, ProgramPath());
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get(), kWaitMs));
-        QCoreApplication::processEvents();
-        return form;
+        return ShowWizard(argv, ProgramPath());
     }
 
     test_support::FakeMessageBoxes boxes;
