@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/file_reader.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -16,19 +18,9 @@ bool IsRegularFile(const std::string& path) {
 }
 
 bool IsReadableFile(const std::string& path) {
-    // Opening a serial device would raise its modem lines: look first.
-    if (!IsRegularFile(path)) {
-        return false;
-    }
-    // O_NONBLOCK keeps a named pipe from blocking the open.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    close(fd);
-    return regular;
+    // Opening a serial device would raise its modem lines: the reader looks
+    // first, and a named pipe does not block it.
+    return FileReader().Open(path);
 }
 
 bool OpensForReading(const std::string& path) {
