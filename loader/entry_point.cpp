@@ -17,7 +17,7 @@ int TorvikMain(int argc, char** argv) {
         args.emplace_back(argv[i]);
     }
     ProcessBatchModes(args);
-    if (LoaderExitCode != 1) {
+    if (LoaderExitCode != kExitNothingRan) {
         return LoaderExitCode; // a batch mode ran: no window
     }
     if (!DisplayAvailable()) {

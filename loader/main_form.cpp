@@ -1,6 +1,7 @@
 #include "loader/main_form.h"
 
 #include "library/force_foreground.h"
+#include "loader/package_path.h"
 #include "loader/wizard_fonts.h"
 #include "platform/app_title.h"
 #include "platform/device_watcher.h"
@@ -182,12 +183,8 @@ void TMainForm::FileNameButtonClick() {
     } else {
         // The program's own path as it was started, unless a package names
         // its own in "sfxname".
-        std::string program = ProgramPathForDialogs();
-        const char* package = std::getenv("sfxname");
-        if (package != nullptr && *package != '\0') {
-            program = package;
-        }
-        OpenDialog.initialFolder = platform::FolderPart(program);
+        OpenDialog.initialFolder =
+            platform::FolderPart(PackageOrProgramPath(ProgramPathForDialogs()));
     }
     const std::optional<std::string> chosen = platform::RunFileDialog(OpenDialog);
     if (chosen) {

@@ -1,9 +1,8 @@
 #include "loader/parameter_set_conversion.h"
 
+#include "loader/package_path.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -21,11 +20,6 @@ public:
 private:
     std::string path_;
 };
-
-std::string PackageOrProgramPath(const std::string& programPath) {
-    const char* sfxname = std::getenv("sfxname");
-    return (sfxname != nullptr && *sfxname != '\0') ? std::string(sfxname) : programPath;
-}
 
 } // namespace
 
