@@ -4,10 +4,11 @@
 // the settings store, the converter, the caption, and connecting at once
 // when the configuration asks for it.
 #include "library/combo_search.h"
+#include "library/path_edit.h"
+#include "library/window_placement.h"
 #include "loader/converter_lookup.h"
 #include "loader/main_form.h"
 #include "loader/start_settings.h"
-#include "loader/window_placement.h"
 #include "loader/wizard_texts.h"
 #include "platform/app_title.h"
 #include "platform/paths.h"
@@ -15,11 +16,6 @@
 #include "platform/registry.h"
 #include "platform/string_table.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -34,34 +30,7 @@ namespace {
 constexpr std::size_t kPortValueBytes = 50;
 constexpr std::size_t kPathValueBytes = 260;
 
-// The process arguments as the file system's bytes (Qt has removed its own
-// options), the program's entry first.
-std::vector<std::string> ApplicationArguments() {
-    std::vector<std::string> argv;
-    const QStringList arguments = QCoreApplication::arguments();
-    argv.reserve(static_cast<std::size_t>(arguments.size()));
-    for (const QString& argument : arguments) {
-        argv.push_back(QFile::encodeName(argument).toStdString());
-    }
-    return argv;
-}
-
-TRect Desktop() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return {};
-    }
-    const QRect area = screen->virtualGeometry();
-    return {area.x(), area.y(), area.width(), area.height()};
-}
-
 } // namespace
-
-void TMainForm::SetStartArguments(std::vector<std::string> argv, std::string programPath) {
-    FStartArguments = std::move(argv);
-    FProgramPath = std::move(programPath);
-    FStartArgumentsSet = true;
-}
 
 int TMainForm::FindItemIndex(const std::string& name) const {
     const int exact = FindComboItem(*FileNameComboBox, name);
@@ -73,31 +42,42 @@ int TMainForm::FindPortIndex(const std::string& name) const {
 }
 
 void TMainForm::FormShow() {
-    if (!FStartArgumentsSet) {
-        FStartArguments = ApplicationArguments();
-        FProgramPath = FStartArguments.empty()
-                           ? std::string()
-                           : platform::ProgramPath(FStartArguments.front().c_str());
-    }
-    TLoaderSettings& s = FSettings;
     FLastCfgFile.clear();
     PortComboBox->clear();
     FileNameComboBox->clear();
-    ReadStartSettings(s, FStartArguments, FProgramPath);
+    ReadSettingsForShow();
+    FillPortBox();
+    const bool items = FillFileControls();
+    ShowInstructionLines();
+    SelectConfiguredPort();
+    RestoreStoredChoices(items);
+    ShowCaption();
+
+    FState = wsStart;
+    if (FSettings.FStartPage == 2) {
+        NextButtonClick();
+    }
+    PostUserMessage();
+}
+
+void TMainForm::ReadSettingsForShow() {
+    TLoaderSettings& s = FSettings;
+    ReadStartSettings(s, FStart.argv, FStart.programPath);
     // The link counts its delay as an unsigned number of milliseconds: a
     // negative configured delay means none rather than some seven weeks.
     if (s.FDelay < 0) {
         s.FDelay = 0;
     }
-
     // A parameter-set file with items of its own offers those.
     if (!s.FCfgItemPaths.empty() && !s.FCfgFile.empty()) {
         s.FItemNames = s.FCfgItemNames;
         s.FItemPaths = s.FCfgItemPaths;
     }
+}
 
-    if (!s.FPorts.empty()) {
-        for (const std::string& port : s.FPorts) {
+void TMainForm::FillPortBox() {
+    if (!FSettings.FPorts.empty()) {
+        for (const std::string& port : FSettings.FPorts) {
             PortComboBox->addItem(platform::ToQString(port));
         }
         PortComboBox->setCurrentIndex(-1); // filling selects the first: no port is chosen yet
@@ -107,7 +87,10 @@ void TMainForm::FormShow() {
         StartPortWatcher();
         RefreshPortList();
     }
+}
 
+bool TMainForm::FillFileControls() {
+    TLoaderSettings& s = FSettings;
     // A name belongs to the path of its number: names without a path go.
     if (s.FItemNames.size() > s.FItemPaths.size()) {
         s.FItemNames.resize(s.FItemPaths.size());
@@ -120,7 +103,7 @@ void TMainForm::FormShow() {
         const int wanted = s.FItem.empty() ? -1 : FindItemIndex(s.FItem);
         FileNameComboBox->setCurrentIndex(wanted >= 0 ? wanted : 0);
     } else if (!s.FItemPaths.empty()) {
-        FileNameEdit->setText(platform::PathToQString(s.FItemPaths.front()));
+        ShowPath(*FileNameEdit, s.FItemPaths.front());
     }
 
     FPortSelectable = !s.FProtectPort;
@@ -134,9 +117,13 @@ void TMainForm::FormShow() {
     if (!s.FFileNameLabel.empty()) {
         Label2->setText(platform::ToQString(s.FFileNameLabel));
     }
+    return items;
+}
 
+void TMainForm::ShowInstructionLines() {
+    const TLoaderSettings& s = FSettings;
     // The instruction lines follow the inputs as configured; a configured
-    // port that turns out to be missing below does not change them.
+    // port that turns out to be missing later does not change them.
     std::array<std::string, 3> lines;
     if (!s.FTurnOffLine1.empty() || !s.FTurnOffLine2.empty() || !s.FTurnOffLine3.empty()) {
         lines = {s.FTurnOffLine1, s.FTurnOffLine2, s.FTurnOffLine3};
@@ -157,7 +144,10 @@ void TMainForm::FormShow() {
     if (!s.FTurnOnLine.empty()) {
         Label6->setText(platform::ToQString(s.FTurnOnLine));
     }
+}
 
+void TMainForm::SelectConfiguredPort() {
+    TLoaderSettings& s = FSettings;
     const int port = FindPortIndex(s.FPort);
     if (port >= 0) {
         PortComboBox->setCurrentIndex(port);
@@ -173,7 +163,10 @@ void TMainForm::FormShow() {
     if (!FocusPortControl() && !FocusFileControl()) {
         NextButton->setFocus();
     }
+}
 
+void TMainForm::RestoreStoredChoices(bool items) {
+    TLoaderSettings& s = FSettings;
     // The user's last choices, where configuration and command line left
     // them open, and the window's last position.
     s.FRegKey = std::string(platform::kTorvikKey);
@@ -203,7 +196,7 @@ void TMainForm::FormShow() {
             }
         } else if (FileNameEdit->text().isEmpty()) {
             if (const auto stored = key.ReadString("File", kPathValueBytes)) {
-                FileNameEdit->setText(platform::PathToQString(*stored));
+                ShowPath(*FileNameEdit, *stored);
             }
         }
         // The last parameter set is where the parameter-set dialog starts,
@@ -217,12 +210,15 @@ void TMainForm::FormShow() {
     }
     const QRect frame = frameGeometry();
     const TPoint place =
-        PlaceWindow(storedLeft, storedTop, frame.width(), frame.height(), Desktop());
+        PlaceWindow(storedLeft, storedTop, frame.width(), frame.height(), VirtualDesktop());
     move(place.left, place.top);
+}
 
-    const std::vector<std::string> folders = FProgramPath.empty()
-                                                 ? std::vector<std::string>()
-                                                 : platform::ProgramFolders(FProgramPath.c_str());
+void TMainForm::ShowCaption() {
+    TLoaderSettings& s = FSettings;
+    const std::vector<std::string> folders =
+        FStart.programPath.empty() ? std::vector<std::string>()
+                                   : platform::ProgramFolders(FStart.programPath.c_str());
     s.FCfgPrg = FindConverter(s.FCfgPrg, folders);
 
     if (!s.FCaptionCfg.empty() && !s.FCfgFile.empty()) {
@@ -230,10 +226,4 @@ void TMainForm::FormShow() {
     }
     setWindowTitle(platform::ToQString(s.FCaption));
     platform::SetApplicationTitle(s.FCaption);
-
-    FState = wsStart;
-    if (s.FStartPage == 2) {
-        NextButtonClick();
-    }
-    PostUserMessage();
 }

@@ -1,6 +1,9 @@
 #include "loader/main_form.h"
 
+#include "forms/torvik_strings.h"
 #include "library/force_foreground.h"
+#include "library/input_colour.h"
+#include "library/path_edit.h"
 #include "loader/package_path.h"
 #include "loader/wizard_fonts.h"
 #include "platform/app_title.h"
@@ -14,7 +17,6 @@
 #include "platform/text.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -25,30 +27,14 @@
 
 namespace {
 
-constexpr int kStringClose = 1040;
-constexpr int kStringCancel = 1041;
-constexpr int kStringAbortedRun = 1042;
-
-// The colour of the system's role (Base: a window's input field, Button: a
-// button's face) as the field of an input control. A drop-down list box
-// draws its face with the button role, so it gets the colour there too.
-void ColourInput(QWidget& control, QPalette::ColorRole systemRole, bool buttonFaceToo) {
-    const QColor colour = QGuiApplication::palette().color(QPalette::Active, systemRole);
-    QPalette palette = control.palette();
-    palette.setColor(QPalette::Base, colour);
-    if (buttonFaceToo) {
-        palette.setColor(QPalette::Button, colour);
-    }
-    control.setPalette(palette);
-}
-
 QPalette::ColorRole InputRole(bool selectable) {
     return selectable ? QPalette::Base : QPalette::Button;
 }
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
+TMainForm::TMainForm(TStartArguments start, QWidget* owner)
+    : QWidget(owner), FStart(std::move(start)) {
     setupUi(this);
     // A fixed-size dialog-like window: title, system menu, minimise and
     // close; no maximise, no resizing.
@@ -164,16 +150,8 @@ void TMainForm::CancelButtonClick() {
     close();
 }
 
-std::string TMainForm::ProgramPathForDialogs() const {
-    if (!FProgramPath.empty()) {
-        return FProgramPath;
-    }
-    return platform::ProgramPath(
-        platform::PathFromQString(QCoreApplication::arguments().value(0)).c_str());
-}
-
 void TMainForm::FileNameButtonClick() {
-    const std::string text(platform::Trim(platform::PathFromQString(FileNameEdit->text())));
+    const std::string text(platform::Trim(ShownPath(*FileNameEdit)));
     if (!text.empty() && platform::IsReadableFile(text)) {
         const std::string folder = platform::FolderPart(text);
         if (!folder.empty()) {
@@ -183,20 +161,19 @@ void TMainForm::FileNameButtonClick() {
     } else {
         // The program's own path as it was started, unless a package names
         // its own in "sfxname".
-        OpenDialog.initialFolder =
-            platform::FolderPart(PackageOrProgramPath(ProgramPathForDialogs()));
+        OpenDialog.initialFolder = platform::FolderPart(PackageOrProgramPath(FStart.programPath));
     }
     const std::optional<std::string> chosen = platform::RunFileDialog(OpenDialog);
     if (chosen) {
         OpenDialog.fileName = *chosen;
-        FileNameEdit->setText(platform::PathToQString(*chosen));
+        ShowPath(*FileNameEdit, *chosen);
     }
 }
 
 bool TMainForm::FormCloseQuery() {
     if (FState == wsProgramming) {
         platform::ShowMessageBox(platform::MessageBoxRequest{
-            platform::LoadStr(kStringAbortedRun), platform::ApplicationTitle(),
+            platform::LoadStr(forms::tsAbortedRun), platform::ApplicationTitle(),
             platform::MessageIcon::Warning, platform::MessageButtons::Ok});
     }
     return true;
@@ -312,21 +289,21 @@ void TMainForm::ShowSituation(TWizardSituation situation) {
     auto row = [](S s) -> Row {
         switch (s) {
         case S::Start:
-            return {"Start", true, false, kStringClose, true, -1, false, false, false};
+            return {"Start", true, false, forms::tsClose, true, -1, false, false, false};
         case S::Connecting:
-            return {"Start2", false, true, kStringClose, false, 1, false, false, false};
+            return {"Start2", false, true, forms::tsClose, false, 1, false, false, false};
         case S::Reading:
-            return {"Waiting", false, false, kStringClose, false, 0, false, false, false};
+            return {"Waiting", false, false, forms::tsClose, false, 0, false, false, false};
         case S::FileFits:
-            return {"Info", true, true, kStringClose, false, 0, true, false, false};
+            return {"Info", true, true, forms::tsClose, false, 0, true, false, false};
         case S::FileDoesNotFit:
-            return {"Info", false, true, kStringClose, false, 0, false, false, false};
+            return {"Info", false, true, forms::tsClose, false, 0, false, false, false};
         case S::Programming:
-            return {"Info", false, false, kStringCancel, false, 0, false, true, false};
+            return {"Info", false, false, forms::tsCancel, false, 0, false, true, false};
         case S::RunEnded:
-            return {"Info", false, true, kStringClose, false, 0, false, false, true};
+            return {"Info", false, true, forms::tsClose, false, 0, false, false, true};
         }
-        return {"Start", true, false, kStringClose, true, -1, false, false, false};
+        return {"Start", true, false, forms::tsClose, true, -1, false, false, false};
     };
     const Row r = row(situation);
     NextButton->setEnabled(r.next);

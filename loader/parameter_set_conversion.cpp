@@ -3,6 +3,7 @@
 #include "loader/package_path.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/termination_signal.h"
 
 namespace {
 
@@ -101,6 +102,9 @@ int ConvertParameterSet(TBootloaderFiles& files, const TLoaderSettings& settings
     TempFileGuard removeTemp(temp);
 
     services.runConverter(settings.FCfgPrg, {settings.FCfgPrg, cfgFile, temp});
+    if (platform::CaughtTerminationSignal() != 0) {
+        return kConversionCancelled; // the program is ending: nothing more is said
+    }
 
     TBootloaderFile converted;
     converted.ResetData();

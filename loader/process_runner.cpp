@@ -5,6 +5,7 @@
 #include "platform/file_reader.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/termination_signal.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,6 +16,10 @@ constexpr std::uint32_t kDefaultBufferSize = 65536;
 // Room for a path, as the callers' fixed buffers have it.
 constexpr std::uint32_t kPathSize = 260;
 constexpr std::uint32_t kInterpreterSize = 270;
+// How often RunAndWait looks for a termination signal, and how long a
+// program it ends then has to go before it is killed.
+constexpr std::uint32_t kTerminationPollMs = 50;
+constexpr int kTerminationGraceMs = 2000;
 
 // One word of a command line for the POSIX shell: in single quotes, with a
 // quote inside written as '\''.
@@ -258,7 +263,15 @@ std::uint32_t RunAndWait(const std::string& program, const std::vector<std::stri
     if (block == nullptr) {
         return defaultCode;
     }
-    WaitRedirectedProcess(block, kInfinite);
+    // The wait looks for a termination signal now and then: the program is
+    // then ended too, and the caller learns of it from
+    // platform::CaughtTerminationSignal.
+    while (WaitRedirectedProcess(block, kTerminationPollMs) != kWaitObject0) {
+        if (platform::CaughtTerminationSignal() != 0) {
+            block->process.Terminate(kTerminationGraceMs);
+            break;
+        }
+    }
     std::uint32_t code = defaultCode;
     GetRedirectedExitCode(block, &code);
     CloseRedirectedProcess(block);

@@ -17,7 +17,7 @@ using wizard_test::WizardStart;
 
 TEST(WizardCaption, TheConfiguredCaptionIsTheWindowsTitle) {
     const std::string altHead =
-        "[AlternativeSettings2]\r\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\r\n";
+        "[AlternativeSettings2]\r\nId=" + std::string(kLoaderConfigId) + "\r\n";
     struct Row {
         const char* name;
         std::string cfg;               // torvik.cfg after its Id line; empty: none
