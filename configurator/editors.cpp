@@ -65,6 +65,9 @@ void TMainForm::ConnectEditors() {
     // An editable field changes by typing and by choosing an item of its
     // list.
     const auto field = [this](QComboBox* box, void (TMainForm::*handler)()) {
+        // A number is taken as typed: completing "1000" to the list's
+        // "10000" would change it behind the user's back.
+        box->setCompleter(nullptr);
         connect(box, &QComboBox::activated, this, handler);
         connect(box->lineEdit(), &QLineEdit::textEdited, this, handler);
     };
