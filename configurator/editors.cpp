@@ -1,12 +1,12 @@
 // The editors' change handlers and the silent corrections of the numeric
 // fields when the user leaves them (or presses Enter in them).
+#include "configurator/field_number.h"
 #include "configurator/field_validation.h"
 #include "configurator/main_form.h"
 #include "forms/zor_strings.h"
 #include "library/input_colour.h"
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
-#include "platform/text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,15 +22,6 @@ constexpr int kRbdLampItem = 2;
 // The item of the cycle-size and minimum-speed lists that shows the
 // standard value as "720 (standard)", "1800 (standard)".
 constexpr int kStandardItem = 1;
-
-// The number of a field: its text's leading decimal integer.
-int FieldNumber(const QComboBox& box) {
-    return platform::AtoL(platform::FromQString(box.currentText()));
-}
-
-void SetFieldNumber(QComboBox& box, int value) {
-    box.setEditText(QString::number(value));
-}
 
 // Shows the standard value through its list item, else the number.
 void ShowNumberOrItem(QComboBox& box, int value, int standard) {
