@@ -723,8 +723,11 @@ TEST_F(MainFormTest, OpeningTheMemosContextMenuDoesNotLeaveTheMemo) {
     closer.stop();
     EXPECT_EQ(MemoText(C().Memo), "IgnitionCycleSize=360");
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "720 (standard)");
-    // Leaving it for another control does.
+    // Leaving it for another control does (once the window has its focus
+    // back from the menu).
+    w.Form().activateWindow();
     C().DescriptionEdit->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(test_support::Eventually([this] { return Focused() == C().DescriptionEdit; }));
     EXPECT_EQ(MemoText(C().Memo), "");
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "360");
 }
