@@ -33,8 +33,17 @@ void ShowNumberOrItem(QComboBox& box, int value, int standard) {
     }
 }
 
-// Empties and refills a speed field's list; the text stays as typed.
+// Empties and refills a speed field's list; the text stays as typed. A list
+// that holds these items already is left as it is.
 void RefillList(QComboBox& box, std::initializer_list<const char*> items) {
+    bool same = box.count() == static_cast<int>(items.size());
+    int i = 0;
+    for (const char* item : items) {
+        same = same && box.itemText(i++) == QLatin1String(item);
+    }
+    if (same) {
+        return;
+    }
     const QString text = box.currentText();
     box.clear();
     for (const char* item : items) {
