@@ -1,5 +1,6 @@
 #include "configurator/main_form.h"
 
+#include "library/form_fonts.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
@@ -9,7 +10,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -28,14 +28,6 @@ constexpr int kToolButtonWidth = 28;
 constexpr int kToolBarIndent = 8;
 constexpr int kTimerInterval = 500; // ms
 constexpr int kStringTitle = 1000;
-
-// The form's font: the platform's sans font at 11 pixels.
-QFont FormFont() {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 // The focus went to a popup (a list, a context menu), to the menu bar or to
 // another window: the control is not left, so its exit event does not run.
@@ -59,7 +51,7 @@ TMainForm::TMainForm(TStartArguments start, QWidget* owner)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(FormFont());
+    setFont(FormSansFont());
 
     // The form lists PortComboBox as the tool bar's last item; the generated
     // code adds a tool bar's widgets before its actions, so the buttons move
