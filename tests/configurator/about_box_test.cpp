@@ -5,6 +5,7 @@
 #include "configurator/version_file.h"
 #include "platform/qt_text.h"
 #include "tests/configurator/zor_start.h"
+#include "tests/support/caption_fit.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/modal_box.h"
 
@@ -33,6 +34,7 @@ TEST(AboutBox, ShowsTheVersionTextAlsoWhenItIsEmpty) {
         EXPECT_EQ(Text(box, "Label1"), "ZOR");
         EXPECT_EQ(Text(box, "Label2"), kAboutLine);
         EXPECT_EQ(box.windowTitle(), "Info");
+        test_support::ExpectCaptionsFit(box);
     }
 }
 
