@@ -2,6 +2,7 @@
 // fields when the user leaves them (or presses Enter in them).
 #include "configurator/field_validation.h"
 #include "configurator/main_form.h"
+#include "forms/zor_strings.h"
 #include "library/input_colour.h"
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
@@ -17,10 +18,6 @@
 namespace zor {
 namespace {
 
-constexpr int kStringGsfStartLabel = 1100;
-constexpr int kStringGsfStopLabel = 1101;
-constexpr int kStringRbdStartLabel = 1102;
-constexpr int kStringRbdStopLabel = 1103;
 constexpr int kRbdLampItem = 2;
 // The item of the cycle-size and minimum-speed lists that shows the
 // standard value as "720 (standard)", "1800 (standard)".
@@ -156,10 +153,10 @@ void TMainForm::SetLampLists(int lampItem) {
         RefillList(*StopComboBox, {"10500"});
     }
     const bool gsf = lampItem == kGsfLampItem;
-    StartLabel->setText(
-        platform::ToQString(platform::LoadStr(gsf ? kStringGsfStartLabel : kStringRbdStartLabel)));
-    StopLabel->setText(
-        platform::ToQString(platform::LoadStr(gsf ? kStringGsfStopLabel : kStringRbdStopLabel)));
+    StartLabel->setText(platform::ToQString(
+        platform::LoadStr(gsf ? forms::zsGsfEngineSpeed : forms::zsStartEngineSpeed)));
+    StopLabel->setText(platform::ToQString(
+        platform::LoadStr(gsf ? forms::zsRlfEngineSpeed : forms::zsEndEngineSpeed)));
 }
 
 void TMainForm::FlashLampModeComboBoxChange() {

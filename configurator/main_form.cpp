@@ -1,5 +1,6 @@
 #include "configurator/main_form.h"
 
+#include "forms/zor_strings.h"
 #include "library/form_fonts.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -27,7 +28,6 @@ constexpr int kClientHeight = 409;
 constexpr int kToolButtonWidth = 28;
 constexpr int kToolBarIndent = 8;
 constexpr int kTimerInterval = 500; // ms
-constexpr int kStringTitle = 1000;
 
 // The focus went to a popup (a list, a context menu), to the menu bar or to
 // another window: the control is not left, so its exit event does not run.
@@ -257,7 +257,7 @@ void TMainForm::SetModified(bool value) {
 }
 
 void TMainForm::SetCurrentFile(const std::string& path) {
-    const QString title = platform::ToQString(platform::LoadStr(kStringTitle));
+    const QString title = platform::ToQString(platform::LoadStr(forms::zsTitle));
     if (!path.empty()) {
         FCurrentFile = path;
         setWindowTitle(title + QStringLiteral(" - ") +

@@ -4,6 +4,7 @@
 #include "configurator/level_rules.h"
 #include "platform/qt_text.h"
 #include "tests/configurator/zor_window.h"
+#include "tests/support/caption_fit.h"
 #include "tests/support/eventually.h"
 
 #include <QAction>
@@ -144,7 +145,24 @@ TEST_F(MainFormTest, OpensWithANewSetAtTheNoviceLevel) {
     EXPECT_TRUE(C().Memo->toPlainText().isEmpty());
     EXPECT_EQ(EditText(C().DescriptionEdit), "Cyl=4");
     EXPECT_TRUE(w.Form().DescriptionAutomatic());
-    EXPECT_EQ(w.boxes.Count(), 0u);
+    EXPECT_EQ(w.env.boxes.Count(), 0u);
+}
+
+TEST_F(MainFormTest, EveryCaptionFitsItsControl) {
+    QTest::keyClick(&w.Form(), Qt::Key_F7);
+    ChooseItem(C().FlashLampModeComboBox, kGsf);
+    const std::vector<QString> speedLabels{
+        "GSF en&gine speed:", "RLF engi&ne speed:", "Start en&gine speed:", "End en&gi&ne speed:"};
+    test_support::ExpectCaptionsFit(w.Form(),
+                                    {{C().StartLabel, speedLabels}, {C().StopLabel, speedLabels}});
+    // The longest item of each list fits its box.
+    for (QComboBox* box : w.Form().findChildren<QComboBox*>()) {
+        for (int i = 0; i < box->count(); ++i) {
+            const int room = box->width() - 30; // the frame and the arrow
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)), room)
+                << box->objectName().toStdString() << ": " << box->itemText(i).toStdString();
+        }
+    }
 }
 
 TEST_F(MainFormTest, LevelsShowTheirPanelsAtTheirHeights) {

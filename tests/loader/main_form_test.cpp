@@ -212,12 +212,16 @@ TEST_F(Wizard, EveryCaptionAndEveryTextOfTheTableFitsItsControl) {
     // The step labels show these texts during the wizard, the cancel button
     // these captions.
     const std::vector<std::pair<QWidget*, std::vector<int>>> otherTexts = {
-        {form->Label3, {1010, 1013, 1016, 1019}},
-        {form->Label4, {1011, 1014, 1017, 1020}},
-        {form->Label5, {1015, 1018, 1021}},
-        {form->ConfirmLabel, {1022, 1023}},
-        {form->StatusLabel, {1006, 1007, 1024, 1025}},
-        {form->CancelButton, {1040, 1041}},
+        {form->Label3,
+         {forms::tsFixedLine1, forms::tsPortLine1, forms::tsFileLine1, forms::tsPortAndFileLine1}},
+        {form->Label4,
+         {forms::tsFixedLine2, forms::tsPortLine2, forms::tsFileLine2, forms::tsPortAndFileLine2}},
+        {form->Label5, {forms::tsPortLine3, forms::tsFileLine3, forms::tsPortAndFileLine3}},
+        {form->ConfirmLabel, {forms::tsPressNextFirmware, forms::tsPressNextData}},
+        {form->StatusLabel,
+         {forms::tsFirmwareSuccess, forms::tsFirmwareError, forms::tsDataSuccess,
+          forms::tsDataError}},
+        {form->CancelButton, {forms::tsClose, forms::tsCancel}},
     };
     test_support::OtherTexts others;
     for (const auto& [control, ids] : otherTexts) {
@@ -430,7 +434,7 @@ TEST_F(Wizard, CancelClosesTheWindowInEveryStateAndWarnsOnlyDuringARun) {
         if (state == wsProgramming) {
             ASSERT_EQ(boxes.Count(), before + 1);
             const platform::MessageBoxRequest& box = boxes.Last();
-            EXPECT_EQ(box.text, platform::LoadStr(1042));
+            EXPECT_EQ(box.text, platform::LoadStr(forms::tsAbortedRun));
             EXPECT_EQ(box.caption, platform::ApplicationTitle());
             EXPECT_EQ(box.caption, "Firmware Update");
             EXPECT_EQ(box.icon, MessageIcon::Warning);
@@ -613,7 +617,7 @@ TEST_F(Wizard, CloseDuringAPumpingHandlerEndsTheLoopAfterTheHandler) {
     EXPECT_TRUE(quitAskedWhilePumping);
     EXPECT_TRUE(handlerReturned);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, platform::LoadStr(1042));
+    EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsAbortedRun));
     EXPECT_EQ(closedSpy->count(), 1);
     EXPECT_FALSE(form->isVisible());
 }
@@ -675,7 +679,7 @@ TEST_F(WizardWithBox, ClosingDuringARunWarnsThenFinishesTheParkedConnection) {
     QTest::keyClick(form->FileNameEdit, Qt::Key_Escape);
     EXPECT_TRUE(form->Closed());
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, platform::LoadStr(1042));
+    EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsAbortedRun));
     EXPECT_EQ(Commands().substr(before), "XZY");
 }
 

@@ -14,6 +14,7 @@
 // Make it before any thread starts: it sets environment variables.
 #pragma once
 
+#include "library/combo_search.h"
 #include "library/start_arguments.h"
 #include "platform/qt_text.h"
 #include "platform/registry.h"
@@ -46,15 +47,10 @@ inline constexpr int kWindowShowMs = 30000;
 
 // The items of a combo box, and the one selected ("" for none).
 inline std::vector<std::string> Items(const QComboBox& box) {
-    std::vector<std::string> items;
-    for (int i = 0; i < box.count(); ++i) {
-        items.push_back(platform::FromQString(box.itemText(i)));
-    }
-    return items;
+    return ComboItems(box);
 }
-
 inline std::string Selected(const QComboBox& box) {
-    return box.currentIndex() < 0 ? std::string() : platform::FromQString(box.currentText());
+    return SelectedComboItem(box);
 }
 
 // A window made with start, shown, its first show and what that queued done.
