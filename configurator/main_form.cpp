@@ -71,6 +71,8 @@ TMainForm::TMainForm(TStartArguments start, QWidget* owner)
             }
         }
     }
+    // The recent-files submenu stays hidden until there are recent files.
+    RecentFiles->menuAction()->setVisible(false);
     ToolBar->setContentsMargins(kToolBarIndent, 0, 0, 0);
     FindToolButtons();
     // The menu bar lies inside the window here: the window is the client

@@ -148,6 +148,122 @@ TEST_F(MainFormTest, OpensWithANewSetAtTheNoviceLevel) {
     EXPECT_EQ(w.env.boxes.Count(), 0u);
 }
 
+TEST_F(MainFormTest, MenusAndToolBarHoldTheirCommands) {
+    struct Item {
+        QAction* action;
+        const char* caption;
+        const char* shortcut;
+        const char* hint;
+    };
+    const Item items[] = {
+        {C().New, "&New", "Ctrl+N", "New"},
+        {C().Open, "&Open...", "Ctrl+O", "Open"},
+        {C().Save, "&Save", "Ctrl+S", "Save"},
+        {C().SaveAs, "Save &As...", "", "Save As"},
+        {C().Exit, "E&xit", "", "Exit"},
+        {C().Novice, "&Novice", "F5", "Novice"},
+        {C().Advanced, "&Advanced", "F6", "Advanced"},
+        {C().Expert, "&Expert", "F7", "Expert"},
+        {C().ToolbarMenuItem, "&Toolbar", "F8", "Toolbar"},
+        {C().NewCOM, "&Read settings from ZOR box", "Ctrl+R", "Read settings from ZOR box"},
+        {C().Program, "&Program ZOR box", "F9", "Program ZOR box"},
+        {C().AutoUpdate, "&Automatically Update Serial Port", "", ""},
+        {C().About, "&Info...", "", "About"},
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.caption);
+        EXPECT_EQ(platform::FromQString(item.action->text()), item.caption);
+        EXPECT_EQ(item.action->shortcut().toString().toStdString(), item.shortcut);
+        EXPECT_EQ(platform::FromQString(item.action->statusTip()), item.hint);
+    }
+    const std::pair<QMenu*, const char*> menus[] = {
+        {C().File, "&File"},           {C().View, "&View"}, {C().Hardware, "H&ardware"},
+        {C().Settings, "&Settings"},   {C().Help, "&Help"}, {C().RecentFiles, "&Recent Files"},
+        {C().COMport, "Serial &Port"},
+    };
+    for (const auto& [menu, title] : menus) {
+        EXPECT_EQ(platform::FromQString(menu->title()), title);
+    }
+    // The recent files and their separator wait for a recent file.
+    EXPECT_FALSE(C().RecentFiles->menuAction()->isVisible());
+    EXPECT_FALSE(C().RecentFilesSeparator->isVisible());
+    EXPECT_TRUE(C().ToolbarMenuItem->isChecked());
+
+    // The tool bar: three file buttons, the levels, read and program, the
+    // port box; each button's hint is its command's.
+    const zor::TToolButtons& b = w.Form().ToolButtons();
+    const std::pair<QToolButton*, QAction*> buttons[] = {
+        {b.NewToolButton, C().New},           {b.OpenToolButton, C().Open},
+        {b.SaveToolButton, C().Save},         {b.NoviceToolButton, C().Novice},
+        {b.AdvancedToolButton, C().Advanced}, {b.ExpertToolButton, C().Expert},
+        {b.ReadToolButton, C().NewCOM},       {b.ProgramToolButton, C().Program},
+    };
+    int left = -1;
+    for (const auto& [button, action] : buttons) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->defaultAction(), action);
+        EXPECT_EQ(button->toolTip(), action->toolTip());
+        EXPECT_EQ(button->width(), 28);
+        EXPECT_GT(button->x(), left);
+        left = button->x();
+        EXPECT_FALSE(action->icon().isNull());
+    }
+    EXPECT_GT(C().PortComboBox->x(), left);
+    EXPECT_EQ(C().PortComboBox->width(), 85);
+    EXPECT_EQ(platform::FromQString(C().PortComboBox->toolTip()), "Serial Port");
+    EXPECT_EQ(C().PortComboBox->focusPolicy() & Qt::TabFocus, 0);
+    // Eight images of 16 x 16, each in colour and grey.
+    ASSERT_EQ(w.Form().Images().size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(w.Form().Images()[i].size(), QSize(16, 16));
+        EXPECT_EQ(w.Form().DisabledImages()[i].size(), QSize(16, 16));
+        EXPECT_NE(w.Form().Images()[i].toImage(), w.Form().DisabledImages()[i].toImage());
+    }
+}
+
+TEST_F(MainFormTest, TabGoesThroughTheEditorsInTheirOrder) {
+    QTest::keyClick(&w.Form(), Qt::Key_F7);
+    ChooseItem(C().FlashLampModeComboBox, kGsf);
+    C().DescriptionEdit->setFocus(Qt::MouseFocusReason);
+    const QWidget* order[] = {
+        C().VehicleTypeComboBox,    C().CylinderCountComboBox,
+        C().FiringOrderComboBox,    C().FlashLampModeComboBox,
+        C().StartComboBox,          C().StopComboBox,
+        C().RestartModeComboBox,    C().IgnitionCycleSizeComboBox,
+        C().MinEngineSpeedComboBox, C().Memo,
+        C().DescriptionEdit,
+    };
+    for (const QWidget* next : order) {
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        EXPECT_EQ(Focused(), next) << next->objectName().toStdString();
+    }
+}
+
+TEST_F(MainFormTest, AFieldIsNotLeftWhileAnotherWindowIsActive) {
+    QTest::keyClick(&w.Form(), Qt::Key_F6);
+    TypeInto(C().IgnitionCycleSizeComboBox, "0");
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test_support::kWindowShowMs));
+    EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "0");
+    other.hide();
+    w.Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Form(), test_support::kWindowShowMs));
+    EXPECT_EQ(Focused(), C().IgnitionCycleSizeComboBox);
+    QTest::keyClick(C().IgnitionCycleSizeComboBox, Qt::Key_Tab);
+    EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "720 (standard)");
+}
+
+TEST_F(MainFormTest, ExitClosesTheWindow) {
+    bool closed = false;
+    QObject::connect(&w.Form(), &zor::TMainForm::WindowClosed, [&closed] { closed = true; });
+    C().Exit->trigger();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(w.Form().isVisible());
+}
+
 TEST_F(MainFormTest, EveryCaptionFitsItsControl) {
     QTest::keyClick(&w.Form(), Qt::Key_F7);
     ChooseItem(C().FlashLampModeComboBox, kGsf);
