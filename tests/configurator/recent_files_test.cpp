@@ -13,12 +13,8 @@ namespace {
 
 using platform::MessageAnswer;
 using zor_test::MenuItems;
+using zor_test::OpenWithDialog;
 using zor_test::ZorStart;
-
-void OpenWithDialog(ZorStart& start, zor::TMainForm& form, const std::string& path) {
-    start.dialogs.Choose(path);
-    form.Controls().Open->trigger();
-}
 
 TEST(RecentFiles, TenFilesOpenedInTurnLeaveTheNineMostRecentNewestFirst) {
     ZorStart start;

@@ -146,4 +146,10 @@ private:
     test_support::TempDir files_;
 };
 
+// File > Open with the dialog answering path.
+inline void OpenWithDialog(ZorStart& start, zor::TMainForm& form, const std::string& path) {
+    start.dialogs.Choose(path);
+    form.Controls().Open->trigger();
+}
+
 } // namespace zor_test
