@@ -169,7 +169,7 @@ void TMainForm::FormShow() {
         s.FStartPage = 1; // nothing to connect with yet: the user chooses first
     }
 
-    EnableInputs();
+    ShowSituation(TWizardSituation::Start);
     if (!FocusPortControl() && !FocusFileControl()) {
         NextButton->setFocus();
     }

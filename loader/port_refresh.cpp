@@ -40,17 +40,17 @@ void TMainForm::RefreshPortList() {
         return; // the box keeps what it shows; the next change tries again
     }
     std::vector<std::string> ports = PortNames(buffer);
-    if (ports == LastPortList) {
+    if (ports == FLastPortList) {
         return;
     }
-    LastPortList = ports;
+    FLastPortList = ports;
 
     const int selected = PortComboBox->currentIndex();
     std::string wanted =
         selected >= 0 ? platform::FromQString(PortComboBox->itemText(selected)) : std::string();
     bool picked = false;
-    if (PortListFirstFill) {
-        PortListFirstFill = false;
+    if (FPortListFirstFill) {
+        FPortListFirstFill = false;
     } else if (FSettings.FAutoUpdatePort) {
         for (const std::string& port : ports) {
             bool known = false;
