@@ -50,11 +50,10 @@ constexpr double kCommandBytes = 1 + 2;
 
 bool RunAt(const std::string& port, std::uint32_t baud, const std::string& path) {
     LoaderExitCode = 1;
-    TMainForm form;
     // The program stands alone beside the file; its command line names the
     // highest speed, the port and the file.
     const std::string program = platform::FolderPart(path) + "torvik";
-    form.SetStartArguments({program, "-b" + std::to_string(baud), "-x", port, path}, program);
+    TMainForm form({{program, "-b" + std::to_string(baud), "-x", port, path}, program});
     form.show();
     if (!QTest::qWaitForWindowExposed(&form, 20000)) {
         std::printf("%6u baud: the window did not appear\n", baud);

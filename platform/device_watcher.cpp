@@ -1,6 +1,6 @@
 #include "platform/device_watcher.h"
 
-#include "platform/port_list.h"
+#include "platform/serial_port_names.h"
 #include "platform/serial.h"
 
 #include <QPointer>

@@ -73,10 +73,7 @@ std::string Text(const QLabel* label) {
 
 class Connecting : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
-        Restart();
-    }
+    void SetUp() override { Restart(); }
     void TearDown() override {
         if (form && !form->Closed()) {
             form->close();
@@ -85,7 +82,6 @@ protected:
         if (box) {
             box->Stop();
         }
-        platform::SetProgramStrings(previousStrings_);
         EXPECT_TRUE(std::filesystem::is_empty(tmp_.Path())) << "a temporary file was left";
     }
 
@@ -101,11 +97,9 @@ protected:
         form.reset();
         std::filesystem::remove(files_ / "torvik.cfg");
         if (!configBody.empty()) {
-            WriteFile(files_ / "torvik.cfg", wizard_test::kConfigHead + configBody);
+            start.Config(".cfg", configBody);
         }
-        std::vector<std::string> argv = {files_ / "torvik"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        form = wizard_test::ShowWizard(argv, files_ / "torvik");
+        form = start.Show(arguments);
         QComboBox& ports = *form->Controls().PortComboBox;
         int port = ports.findText(platform::ToQString(pty.PortName()));
         if (port < 0) {
@@ -198,30 +192,22 @@ protected:
     }
 
     // Page "Start" as it was: inputs enabled, Next on, Prev off, no timer.
-    void ExpectStart() {
-        EXPECT_EQ(form->State(), wsStart);
-        EXPECT_EQ(form->CurrentPage(), "Start");
-        EXPECT_TRUE(form->Controls().NextButton->isEnabled());
-        EXPECT_FALSE(form->Controls().PrevButton->isEnabled());
-        EXPECT_TRUE(form->Controls().PortComboBox->isEnabled());
-        EXPECT_TRUE(form->Controls().FileNameEdit->isEnabled());
-    }
+    void ExpectStart() { wizard_test::ExpectPageStartAsItWas(*form); }
 
     // Folders first, then the environment that points into them; the
     // pseudo-terminal's folder is made before TMPDIR moves.
-    test_support::TempDir files_;
-    test_support::TempDir config_;
+    wizard_test::WizardStart start;
+    const test_support::TempDir& files_ = start.Folder();
+    const test_support::TempDir& config_ = start.ConfigFolder();
     test_support::TempDir tmp_;
-    sim::PtyPair pty;
-    ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
+    sim::PtyPair& pty = start.Plug("ttySIM0");
     ScopedEnv tmpdir_{"TMPDIR", tmp_.Path()};
-    test_support::FakeMessageBoxes boxes;
-    test_support::FakeFileDialogs dialogs;
+    test_support::FakeMessageBoxes& boxes = start.boxes;
+    test_support::FakeFileDialogs& dialogs = start.dialogs;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<sim::SimBox> box;
 
 private:
-    const platform::StringTable* previousStrings_ = nullptr;
     std::size_t seen_ = 0;
 };
 

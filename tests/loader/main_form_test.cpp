@@ -14,6 +14,7 @@
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
 #include "tests/support/bootloader_fixtures.h"
+#include "tests/support/caption_fit.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/file_contents.h"
@@ -55,14 +56,8 @@ constexpr int kWaitMs = 30000;
 
 class Wizard : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
-        Start();
-    }
-    void TearDown() override {
-        End();
-        platform::SetProgramStrings(previousStrings_);
-    }
+    void SetUp() override { Start(); }
+    void TearDown() override { End(); }
 
     // The wizard started afresh: the program alone in its folder, configured
     // with configBody (lines of its section "Settings") when given, with
@@ -70,11 +65,9 @@ protected:
     void Start(const std::string& configBody = "", const std::vector<std::string>& arguments = {}) {
         End();
         if (!configBody.empty()) {
-            test_support::WriteFile(program_ / "torvik.cfg", wizard_test::kConfigHead + configBody);
+            start.Config(".cfg", configBody);
         }
-        std::vector<std::string> argv = {program_ / "torvik"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        form = wizard_test::ShowWizard(argv, program_ / "torvik");
+        form = start.Show(arguments);
         closedSpy = std::make_unique<QSignalSpy>(form.get(), &TMainForm::WindowClosed);
     }
     void End() {
@@ -90,19 +83,13 @@ protected:
 
     QString Text(int id) { return platform::ToQString(platform::LoadStr(id)); }
 
-    test_support::TempDir config_;
-    test_support::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
-    test_support::ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
     // The program stands alone in its folder; the machine has no serial port.
-    test_support::TempDir program_;
-    sim::DeviceFolder devices_;
-    test_support::FakeMessageBoxes boxes;
-    test_support::FakeFileDialogs dialogs;
+    wizard_test::WizardStart start;
+    const test_support::TempDir& program_ = start.Folder();
+    test_support::FakeMessageBoxes& boxes = start.boxes;
+    test_support::FakeFileDialogs& dialogs = start.dialogs;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<QSignalSpy> closedSpy;
-
-private:
-    const platform::StringTable* previousStrings_ = nullptr;
 };
 
 // The wizard on a machine with one serial port, ttyUSB0, and a simulated
@@ -182,7 +169,7 @@ protected:
         return test_support::MakeFirmware({.device = {.MMin = 1, .MMax = 2}});
     }
 
-    sim::PtyPair pty{devices_, "ttyUSB0"};
+    sim::PtyPair& pty = start.Plug("ttyUSB0");
     std::unique_ptr<sim::SimBox> box;
 };
 
@@ -313,35 +300,23 @@ TEST_F(Wizard, TabGoesThroughTheInputsThenNextPrevAndClose) {
 TEST_F(Wizard, EveryCaptionAndEveryTextOfTheTableFitsItsControl) {
     // The step labels show these texts during the wizard, the cancel button
     // these captions.
-    const std::vector<std::pair<QLabel*, std::vector<int>>> stepTexts = {
+    const std::vector<std::pair<QWidget*, std::vector<int>>> otherTexts = {
         {form->Controls().Label3, {1010, 1013, 1016, 1019}},
         {form->Controls().Label4, {1011, 1014, 1017, 1020}},
         {form->Controls().Label5, {1015, 1018, 1021}},
         {form->Controls().ConfirmLabel, {1022, 1023}},
         {form->Controls().StatusLabel, {1006, 1007, 1024, 1025}},
+        {form->Controls().CancelButton, {1040, 1041}},
     };
-    for (const auto& [label, ids] : stepTexts) {
+    test_support::OtherTexts others;
+    for (const auto& [control, ids] : otherTexts) {
+        std::vector<QString> texts;
         for (int id : ids) {
-            const int width = label->fontMetrics().horizontalAdvance(Text(id));
-            EXPECT_LE(width, label->width()) << label->objectName().toStdString() << " " << id;
+            texts.push_back(Text(id));
         }
+        others.emplace_back(control, texts);
     }
-    for (QLabel* label : form->findChildren<QLabel*>()) {
-        const QFontMetrics metrics = label->fontMetrics();
-        EXPECT_LE(label->sizeHint().width(), label->width()) << label->objectName().toStdString();
-        EXPECT_LE(metrics.height(), label->height()) << label->objectName().toStdString();
-    }
-    for (QPushButton* button : form->findChildren<QPushButton*>()) {
-        std::vector<QString> captions = {button->text()};
-        if (button == form->Controls().CancelButton) {
-            captions = {Text(1040), Text(1041)};
-        }
-        for (const QString& caption : captions) {
-            EXPECT_LE(button->fontMetrics().horizontalAdvance(QString(caption).remove('&')) + 8,
-                      button->width())
-                << button->objectName().toStdString();
-        }
-    }
+    test_support::ExpectCaptionsFit(*form, others);
     EXPECT_TRUE(form->Controls().Label3->font().bold());
     EXPECT_EQ(form->Controls().Label3->font().pixelSize(), kWizardStepFontPixels);
     EXPECT_FALSE(form->Controls().Label1->font().bold());
@@ -588,12 +563,7 @@ TEST_F(WizardWithBox, PrevReturnsToStartFromConnectingAndInfoOnly) {
             const TWizardState state = form->State();
             Click(C().PrevButton);
             if (r.returns) {
-                EXPECT_EQ(form->State(), wsStart);
-                EXPECT_EQ(form->CurrentPage(), "Start");
-                EXPECT_TRUE(C().NextButton->isEnabled());
-                EXPECT_FALSE(C().PrevButton->isEnabled());
-                EXPECT_TRUE(C().PortComboBox->isEnabled());
-                EXPECT_TRUE(C().FileNameEdit->isEnabled());
+                wizard_test::ExpectPageStartAsItWas(*form);
                 // The file control first, then the port box.
                 EXPECT_EQ(form->focusWidget(), C().FileNameEdit);
                 EXPECT_FALSE(form->Connection().IsOpen());
@@ -826,12 +796,8 @@ TEST_F(Wizard, ChosenFileComesIntoTheEditAndIsThePresetNextTime) {
 TEST_F(Wizard, UserMessageKeepsTheWindowOnTopOnlyWhenAsked) {
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     End();
-    test_support::WriteFile(program_ / "torvik.cfg", wizard_test::kConfigHead +
-                                                         "StayOnTop=1\r\nSetForegroundWindow=1\r\n"
-                                                         "LockSetForegroundWindow=1\r\n");
-    const std::vector<std::string> argv = {program_ / "torvik"};
-    form = std::make_unique<TMainForm>();
-    form->SetStartArguments(argv, program_ / "torvik");
+    start.Config(".cfg", "StayOnTop=1\r\nSetForegroundWindow=1\r\nLockSetForegroundWindow=1\r\n");
+    form = std::make_unique<TMainForm>(start.Start());
     form->show();
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint) << "the message is queued";
     ASSERT_TRUE(test_support::Eventually(
@@ -841,8 +807,7 @@ TEST_F(Wizard, UserMessageKeepsTheWindowOnTopOnlyWhenAsked) {
     form->close();
 
     // Closed before the message came: it brings nothing back.
-    form = std::make_unique<TMainForm>();
-    form->SetStartArguments(argv, program_ / "torvik");
+    form = std::make_unique<TMainForm>(start.Start());
     form->show();
     form->close();
     QCoreApplication::processEvents();

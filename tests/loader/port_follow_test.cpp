@@ -9,6 +9,7 @@
 #include "tests/loader/wizard_start_env.h"
 #include "tests/sim/sim_box.h"
 #include "tests/support/bootloader_fixtures.h"
+#include "tests/support/eventually.h"
 
 #include <QComboBox>
 #include <QProgressBar>
@@ -183,10 +184,7 @@ TEST_P(PortFollowWhileConnecting, ANewPortTakesOverTheConnection) {
     if (startPage == 1) {
         // Back on page "Start", waiting for Next.
         EXPECT_FALSE(form->Connection().IsOpen());
-        EXPECT_EQ(form->State(), wsStart);
-        EXPECT_EQ(form->CurrentPage(), "Start");
-        EXPECT_TRUE(form->Controls().NextButton->isEnabled());
-        EXPECT_FALSE(form->Controls().PrevButton->isEnabled());
+        wizard_test::ExpectPageStartAsItWas(*form);
         return;
     }
     // StartPage 2: Prev, then Next on the new port.

@@ -138,4 +138,12 @@ std::string BlockBytes(const TBL_BlockVector& blocks) {
                        blocks.size() * sizeof(s_BL_Block));
 }
 
+std::map<std::uint32_t, std::vector<std::uint8_t>> PagesOf(const TBL_BlockVector& blocks) {
+    std::map<std::uint32_t, std::vector<std::uint8_t>> pages;
+    for (const s_BL_Block& b : blocks) {
+        pages[b.page].assign(b.data, b.data + kPageSize);
+    }
+    return pages;
+}
+
 } // namespace test_support

@@ -2,7 +2,7 @@
 // name and talks to it, several boxes share a folder, and the folder is this
 // process's only while the box lives.
 #include "platform/device_folder.h"
-#include "platform/port_list.h"
+#include "platform/serial_port_names.h"
 #include "platform/serial.h"
 #include "tests/support/simulated_box.h"
 
