@@ -169,6 +169,38 @@ protected:
         return test_support::MakeFirmware({.device = {.MMin = 1, .MMax = 2}});
     }
 
+    // Takes the wizard, started on the port, into situation as the user
+    // does and then runs action there (during the run, for Programming).
+    // FileDoesNotFit needs the wizard started with Misfit(); Reading cannot
+    // be acted in (the reading holds the window).
+    void ReachThenDo(TWizardSituation situation, const std::function<void()>& action) {
+        using S = TWizardSituation;
+        switch (situation) {
+        case S::Start:
+            break;
+        case S::Connecting:
+            ReachConnecting();
+            break;
+        case S::Reading:
+            ADD_FAILURE() << "nothing can be done while the box is read";
+            return;
+        case S::FileFits:
+        case S::FileDoesNotFit:
+            ReachInfo();
+            break;
+        case S::Programming:
+            ReachInfo();
+            DuringTheRun(action);
+            Click(C().NextButton); // returns once the run has ended
+            return;
+        case S::RunEnded:
+            ReachInfo();
+            RunToTheEnd();
+            break;
+        }
+        action();
+    }
+
     sim::PtyPair& pty = start.Plug("ttyUSB0");
     std::unique_ptr<sim::SimBox> box;
 };
@@ -537,28 +569,29 @@ TEST_F(WizardWithBox, FileControlIsTheItemBoxWhenTheEditIsHidden) {
 }
 
 TEST_F(WizardWithBox, PrevReturnsToStartFromConnectingAndInfoOnly) {
-    enum class Way { Connecting, Fits, DoesNotFit, RunEnded, Start, Programming };
+    using S = TWizardSituation;
     struct Row {
         const char* name;
-        Way way;
+        S situation;
         bool returns;
     };
     const Row rows[] = {
-        {"connecting", Way::Connecting, true},
-        {"the file fits", Way::Fits, true},
-        {"the file does not fit", Way::DoesNotFit, true},
-        {"run ended", Way::RunEnded, true},
-        {"start", Way::Start, false},
-        {"programming", Way::Programming, false},
+        {"connecting", S::Connecting, true},
+        {"the file fits", S::FileFits, true},
+        {"the file does not fit", S::FileDoesNotFit, true},
+        {"run ended", S::RunEnded, true},
+        {"start", S::Start, false},
+        {"programming", S::Programming, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        StartOnPort(r.way == Way::DoesNotFit ? Misfit()
-                                             : test_support::MakeFirmware({.blocks = 3}));
-        // Prev where the row's way leads; true when the wizard came back.
+        StartOnPort(r.situation == S::FileDoesNotFit ? Misfit()
+                                                     : test_support::MakeFirmware({.blocks = 3}));
+        // Prev in the row's situation.
         auto pressPrev = [&] {
             const std::string page = form->CurrentPage().toStdString();
             const bool next = C().NextButton->isEnabled();
+            const bool prev = C().PrevButton->isEnabled();
             const bool timer = form->Timer().isActive();
             const TWizardState state = form->State();
             Click(C().PrevButton);
@@ -571,35 +604,13 @@ TEST_F(WizardWithBox, PrevReturnsToStartFromConnectingAndInfoOnly) {
                 EXPECT_EQ(form->State(), state);
                 EXPECT_EQ(form->CurrentPage().toStdString(), page);
                 EXPECT_EQ(C().NextButton->isEnabled(), next);
+                EXPECT_EQ(C().PrevButton->isEnabled(), prev);
             }
             // The timer keeps ticking (without effect) after Prev.
             EXPECT_EQ(form->Timer().isActive(), timer);
             EXPECT_FALSE(form->Closed());
         };
-        switch (r.way) {
-        case Way::Start:
-            pressPrev();
-            break;
-        case Way::Connecting:
-            ReachConnecting();
-            pressPrev();
-            break;
-        case Way::Fits:
-        case Way::DoesNotFit:
-            ReachInfo();
-            pressPrev();
-            break;
-        case Way::RunEnded:
-            ReachInfo();
-            RunToTheEnd();
-            pressPrev();
-            break;
-        case Way::Programming:
-            ReachInfo();
-            DuringTheRun(pressPrev);
-            RunToTheEnd();
-            break;
-        }
+        ReachThenDo(r.situation, pressPrev);
     }
     EXPECT_EQ(boxes.Count(), 1u) << "only the file that does not fit says so";
 }
@@ -621,9 +632,9 @@ TEST_F(WizardWithBox, PrevFocusFallsBackToThePortBoxThenToNext) {
 }
 
 TEST_F(WizardWithBox, CancelClosesTheWindowInEveryStateAndWarnsOnlyDuringARun) {
-    enum class Way { Start, Connecting, Info, Programming };
-    for (const Way way : {Way::Start, Way::Connecting, Way::Info, Way::Programming}) {
-        SCOPED_TRACE(static_cast<int>(way));
+    using S = TWizardSituation;
+    for (const S situation : {S::Start, S::Connecting, S::FileFits, S::Programming}) {
+        SCOPED_TRACE(static_cast<int>(situation));
         StartOnPort();
         const std::size_t before = boxes.Count();
         auto cancel = [&] {
@@ -632,26 +643,9 @@ TEST_F(WizardWithBox, CancelClosesTheWindowInEveryStateAndWarnsOnlyDuringARun) {
             EXPECT_FALSE(form->isVisible());
             EXPECT_EQ(closedSpy->count(), 1);
         };
-        switch (way) {
-        case Way::Start:
-            cancel();
-            break;
-        case Way::Connecting:
-            ReachConnecting();
-            cancel();
-            break;
-        case Way::Info:
-            ReachInfo();
-            cancel();
-            break;
-        case Way::Programming:
-            ReachInfo();
-            DuringTheRun(cancel);
-            Click(C().NextButton); // returns once the run has stopped
-            break;
-        }
+        ReachThenDo(situation, cancel);
         ASSERT_TRUE(form->Closed());
-        if (way == Way::Programming) {
+        if (situation == S::Programming) {
             ASSERT_EQ(boxes.Count(), before + 1);
             const platform::MessageBoxRequest& shown = boxes.Last();
             EXPECT_EQ(shown.text, platform::LoadStr(1042));
@@ -666,7 +660,7 @@ TEST_F(WizardWithBox, CancelClosesTheWindowInEveryStateAndWarnsOnlyDuringARun) {
         // neither warns nor closes again.
         form->close();
         EXPECT_EQ(closedSpy->count(), 1);
-        EXPECT_EQ(boxes.Count(), before + (way == Way::Programming ? 1u : 0u));
+        EXPECT_EQ(boxes.Count(), before + (situation == S::Programming ? 1u : 0u));
     }
 }
 
