@@ -1,9 +1,10 @@
 // The whole programming run in TORVIK's wizard: the real window (on the
 // offscreen platform unless a display is named), a real pseudo-terminal and
-// the simulated box, paced at the line speed. The wizard is brought to page
-// "Info" as connecting leaves it (link open, box ready, line switched to the
-// speed), then Next is pressed and the run goes to its end: a firmware of
-// 256 blocks, "X", "A", a data section, and the box leaving its bootloader.
+// the simulated box, paced at the line speed. The wizard reaches page "Info"
+// as a user takes it there (its command line names the highest speed, the
+// port and the file; Next; the box answers and is read), then Next is
+// pressed again and the run goes to its end: a firmware of 256 blocks, "X",
+// "A", a data section, and the box leaving its bootloader.
 //
 // Printed per speed (115200 and 230400 baud): the elapsed time of the run,
 // the time its bytes need on the wire (every byte each way, 10 bits a
