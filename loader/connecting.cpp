@@ -5,6 +5,7 @@
 // the link; once the bootloader has answered, the box is read at the fastest
 // speed allowed, the file that fits is chosen and shown, port and file are
 // remembered, and the user is asked to confirm.
+#include "forms/torvik_strings.h"
 #include "library/error_box.h"
 #include "library/path_edit.h"
 #include "loader/loader_config.h"
@@ -22,14 +23,6 @@
 #include <cstdint>
 
 namespace {
-
-constexpr int kStringCannotOpenPort = 1000;
-constexpr int kStringNoThread = 1001;
-constexpr int kStringCannotReadDevice = 1002;
-constexpr int kStringFirmwareNotSupported = 1004;
-constexpr int kStringDataNotCompatible = 1005;
-constexpr int kStringPressNextFirmware = 1022;
-constexpr int kStringPressNextData = 1023;
 
 // Label texts have room for 255 characters.
 constexpr std::size_t kMaxLabelLength = 255;
@@ -105,11 +98,11 @@ void TMainForm::ConnectToDevice() {
         FocusPortControl();
         return;
     case TConnectFailure::CannotOpen:
-        ShowError(platform::LoadStr(kStringCannotOpenPort), port);
+        ShowError(platform::LoadStr(forms::tsCannotOpenPort), port);
         FocusPortControl();
         return;
     case TConnectFailure::NoWorker:
-        ShowError(platform::LoadStr(kStringNoThread), std::string());
+        ShowError(platform::LoadStr(forms::tsNoThread), std::string());
         return;
     }
     FState = wsConnecting;
@@ -132,7 +125,7 @@ void TMainForm::TimerTimer() {
 
     if (!FConnection.ReadBox(s.FBaudrate > 0 ? static_cast<std::uint32_t>(s.FBaudrate) : 0u) ||
         FFiles.empty()) {
-        ShowError(platform::LoadStr(kStringCannotReadDevice), std::string());
+        ShowError(platform::LoadStr(forms::tsCannotReadDevice), std::string());
         PrevButtonClick();
         return;
     }
@@ -159,7 +152,7 @@ void TMainForm::TimerTimer() {
         return;
     }
 
-    const int confirm = file.HasFirmware() ? kStringPressNextFirmware : kStringPressNextData;
+    const int confirm = file.HasFirmware() ? forms::tsPressNextFirmware : forms::tsPressNextData;
     ConfirmLabel->setText(
         LabelText(!s.FStartMessage.empty() ? s.FStartMessage : platform::LoadStr(confirm)));
     ShowSituation(TWizardSituation::FileFits);
@@ -205,14 +198,14 @@ void TMainForm::ShowDeviceAndFile(const TBootloaderFile& file) {
 bool TMainForm::FileFitsDevice(const TBootloaderFile& file) {
     const TBoxIdentity& box = FConnection.Identity();
     if (file.HasFirmware() && !file.CheckFirmware(box.device)) {
-        ShowError(platform::LoadStr(kStringFirmwareNotSupported), std::string());
+        ShowError(platform::LoadStr(forms::tsFirmwareNotSupported), std::string());
         return false;
     }
     // The data must fit the firmware it will run with: the file's own, or
     // the one already in the box.
     if (file.HasData() &&
         !file.CheckData(box.device, file.HasFirmware() ? file.FirmwareInfo : box.firmware)) {
-        ShowError(platform::LoadStr(kStringDataNotCompatible), std::string());
+        ShowError(platform::LoadStr(forms::tsDataNotCompatible), std::string());
         return false;
     }
     return true;

@@ -234,7 +234,7 @@ TEST_F(Connecting, AFileThatDoesNotLoadFocusesTheFileAndSaysSo) {
         form->Controls().FileNameEdit->setText(platform::PathToQString(path));
         form->Controls().PortComboBox->setFocus();
         PressNext();
-        ExpectBox(1003, platform::ApplicationTitle());
+        ExpectBox(forms::tsInvalidInputFile, platform::ApplicationTitle());
         EXPECT_EQ(form->focusWidget(), form->Controls().FileNameEdit);
         ExpectStart();
     }
@@ -310,7 +310,7 @@ TEST_F(Connecting, AQueryThatFailsSaysSoAndGoesBackToStart) {
             return std::nullopt;
         });
         EXPECT_EQ(NextAndRead(), wsStart);
-        ExpectBox(1002, platform::ApplicationTitle());
+        ExpectBox(forms::tsCannotReadDevice, platform::ApplicationTitle());
         EXPECT_EQ(pageAtBox, "Waiting");
         ExpectStart();
         EXPECT_TRUE(PortFree()) << "the link still holds the port";
@@ -361,7 +361,7 @@ TEST_F(Connecting, AFileThatFitsAsksForConfirmationAfterShowingPageWaitingFirst)
     EXPECT_FALSE(form->Timer().isActive());
     EXPECT_FALSE(form->Controls().PortComboBox->isEnabled());
     EXPECT_TRUE(form->Controls().ConfirmLabel->isVisibleTo(form.get()));
-    EXPECT_EQ(Text(form->Controls().ConfirmLabel), platform::LoadStr(1022));
+    EXPECT_EQ(Text(form->Controls().ConfirmLabel), platform::LoadStr(forms::tsPressNextFirmware));
     EXPECT_FALSE(form->Controls().StatusLabel->isVisibleTo(form.get()));
     EXPECT_FALSE(form->Controls().ProgressBar->isVisibleTo(form.get()));
     EXPECT_FALSE(form->Controls().ProgressLabel->isVisibleTo(form.get()));
@@ -406,8 +406,8 @@ TEST_F(Connecting, TheConfirmationNamesWhatWillBeProgrammed) {
         std::string expected;
     };
     const Row rows[] = {
-        {"data file", MakeData(), "", platform::LoadStr(1023)},
-        {"combined file", MakeCombined(), "", platform::LoadStr(1022)},
+        {"data file", MakeData(), "", platform::LoadStr(forms::tsPressNextData)},
+        {"combined file", MakeCombined(), "", platform::LoadStr(forms::tsPressNextFirmware)},
         {"configured text", MakeData(), "Press Next, then wait", "Press Next, then wait"},
     };
     for (const Row& row : rows) {
@@ -432,12 +432,13 @@ TEST_F(Connecting, AFileThatDoesNotFitIsShownButCannotBeProgrammed) {
         int message;
     };
     const Row rows[] = {
-        {"firmware for another box", MakeFirmware({.device = otherBox}), 1004},
-        {"data for another box", MakeData({.device = otherBox}), 1005},
+        {"firmware for another box", MakeFirmware({.device = otherBox}),
+         forms::tsFirmwareNotSupported},
+        {"data for another box", MakeData({.device = otherBox}), forms::tsDataNotCompatible},
         // A data file is checked against the firmware in the box.
-        {"data for another firmware", MakeData({.AMin = 3, .AMax = 3}), 1005},
+        {"data for another firmware", MakeData({.AMin = 3, .AMax = 3}), forms::tsDataNotCompatible},
         {"combined file whose data does not fit its firmware",
-         MakeCombined({.A = 1}, {.AMin = 3, .AMax = 3}), 1005},
+         MakeCombined({.A = 1}, {.AMin = 3, .AMax = 3}), forms::tsDataNotCompatible},
     };
     Restart("AutoConfirmation=1\r\n"); // no run may start by itself
     for (const Row& row : rows) {
@@ -488,7 +489,7 @@ TEST_F(Connecting, FromAnArchiveTheFirstFileThatFitsIsChosen) {
     ASSERT_EQ(NextAndRead(), wsInfo);
     EXPECT_EQ(form->SelectedFile(), &form->Files()[0]);
     EXPECT_EQ(Text(form->Controls().NewFirmwareLabel), "other V1.0.0.0");
-    ExpectBox(1004, platform::ApplicationTitle());
+    ExpectBox(forms::tsFirmwareNotSupported, platform::ApplicationTitle());
 }
 
 TEST_F(Connecting, PageInfoShowsTheBoxAndTheFile) {
@@ -658,7 +659,7 @@ TEST_F(Converting, TheRealConverterAddsTheDataSectionAndTheSetIsRemembered) {
     EXPECT_FALSE(Text(form->Controls().DataSetLabel).empty());
     EXPECT_EQ(form->LastCfgFile(), set);
     EXPECT_EQ(Stored("CfgFile"), set);
-    EXPECT_EQ(Text(form->Controls().ConfirmLabel), platform::LoadStr(1022));
+    EXPECT_EQ(Text(form->Controls().ConfirmLabel), platform::LoadStr(forms::tsPressNextFirmware));
 }
 
 TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
@@ -674,43 +675,47 @@ TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
     const Row rows[] = {
         {"converter fails but leaves a valid data file",
          [&] { FakeConverter(CopiesDataFile() + "; exit 3"); }, 0},
-        {"converter writes garbage", [&] { FakeConverter("echo garbage > \"$2\""); }, 1035},
-        {"converter writes nothing", [&] { FakeConverter("exit 0"); }, 1035},
-        {"converter removes its result file", [&] { FakeConverter("rm -f \"$2\""); }, 1035},
+        {"converter writes garbage", [&] { FakeConverter("echo garbage > \"$2\""); },
+         forms::tsConfigFileInvalid},
+        {"converter writes nothing", [&] { FakeConverter("exit 0"); }, forms::tsConfigFileInvalid},
+        {"converter removes its result file", [&] { FakeConverter("rm -f \"$2\""); },
+         forms::tsConfigFileInvalid},
         {"converted file whose firmware cannot be merged",
-         [&] { FakeConverter("cp '" + (files_ / "combined.bin") + "' \"$2\""); }, 1035, true},
-        {"no converter configured", [&] { cfg.erase("CfgPrg"); }, 1030},
-        {"converter path names a folder", [&] { cfg["CfgPrg"] = files_.Path(); }, 1035},
+         [&] { FakeConverter("cp '" + (files_ / "combined.bin") + "' \"$2\""); },
+         forms::tsConfigFileInvalid, true},
+        {"no converter configured", [&] { cfg.erase("CfgPrg"); }, forms::tsNoConverter},
+        {"converter path names a folder", [&] { cfg["CfgPrg"] = files_.Path(); },
+         forms::tsConfigFileInvalid},
         {"parameter set without the identification",
          [&] {
              FakeConverter(CopiesDataFile());
              cfg["CfgId"] = "other";
          },
-         1035},
+         forms::tsConfigFileInvalid},
         {"parameter set is a folder",
          [&] {
              FakeConverter(CopiesDataFile());
              cfg["CfgFile"] = files_ / "folder.ini";
          },
-         1035},
+         forms::tsConfigFileInvalid},
         {"parameter set is a named pipe",
          [&] {
              FakeConverter(CopiesDataFile());
              cfg["CfgFile"] = files_ / "pipe.ini";
          },
-         1035},
+         forms::tsConfigFileInvalid},
         {"no temporary folder",
          [&] {
              FakeConverter(CopiesDataFile());
              tmpdir_.Set("relative/tmp");
          },
-         1033},
+         forms::tsNoTempFolder},
         {"no temporary file name",
          [&] {
              FakeConverter(CopiesDataFile());
              tmpdir_.Set(files_ / "no such folder");
          },
-         1034},
+         forms::tsNoTempName},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

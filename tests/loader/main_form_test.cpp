@@ -333,12 +333,17 @@ TEST_F(Wizard, EveryCaptionAndEveryTextOfTheTableFitsItsControl) {
     // The step labels show these texts during the wizard, the cancel button
     // these captions.
     const std::vector<std::pair<QWidget*, std::vector<int>>> otherTexts = {
-        {form->Controls().Label3, {1010, 1013, 1016, 1019}},
-        {form->Controls().Label4, {1011, 1014, 1017, 1020}},
-        {form->Controls().Label5, {1015, 1018, 1021}},
-        {form->Controls().ConfirmLabel, {1022, 1023}},
-        {form->Controls().StatusLabel, {1006, 1007, 1024, 1025}},
-        {form->Controls().CancelButton, {1040, 1041}},
+        {form->Controls().Label3,
+         {forms::tsFixedLine1, forms::tsPortLine1, forms::tsFileLine1, forms::tsPortAndFileLine1}},
+        {form->Controls().Label4,
+         {forms::tsFixedLine2, forms::tsPortLine2, forms::tsFileLine2, forms::tsPortAndFileLine2}},
+        {form->Controls().Label5,
+         {forms::tsPortLine3, forms::tsFileLine3, forms::tsPortAndFileLine3}},
+        {form->Controls().ConfirmLabel, {forms::tsPressNextFirmware, forms::tsPressNextData}},
+        {form->Controls().StatusLabel,
+         {forms::tsFirmwareSuccess, forms::tsFirmwareError, forms::tsDataSuccess,
+          forms::tsDataError}},
+        {form->Controls().CancelButton, {forms::tsClose, forms::tsCancel}},
     };
     test_support::OtherTexts others;
     for (const auto& [control, ids] : otherTexts) {
@@ -476,7 +481,7 @@ TEST_F(WizardWithBox, ControlsFollowTheSituation) {
         Click(C().PrevButton);
         test_support::WriteFile(program_ / "fw.bin", test_support::Bytes(Misfit()));
         ReachInfo();
-        EXPECT_EQ(boxes.Last().text, platform::LoadStr(1004));
+        EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsFirmwareNotSupported));
         ExpectSituation(Look(*form), doesNotFit);
     }
     {
@@ -648,7 +653,7 @@ TEST_F(WizardWithBox, CancelClosesTheWindowInEveryStateAndWarnsOnlyDuringARun) {
         if (situation == S::Programming) {
             ASSERT_EQ(boxes.Count(), before + 1);
             const platform::MessageBoxRequest& shown = boxes.Last();
-            EXPECT_EQ(shown.text, platform::LoadStr(1042));
+            EXPECT_EQ(shown.text, platform::LoadStr(forms::tsAbortedRun));
             EXPECT_EQ(shown.caption, platform::ApplicationTitle());
             EXPECT_EQ(shown.caption, "Firmware Update");
             EXPECT_EQ(shown.icon, MessageIcon::Warning);
@@ -845,7 +850,7 @@ TEST_F(WizardWithBox, CloseDuringAPumpingHandlerEndsTheLoopAfterTheHandler) {
     EXPECT_TRUE(quitAskedWhilePumping);
     EXPECT_TRUE(handlerReturned);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, platform::LoadStr(1042));
+    EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsAbortedRun));
     EXPECT_EQ(closedSpy->count(), 1);
     EXPECT_FALSE(form->isVisible());
 }
@@ -873,7 +878,7 @@ TEST_F(WizardWithBox, ClosingDuringARunWarnsThenFinishesTheParkedConnection) {
     Click(C().NextButton);
     EXPECT_TRUE(form->Closed());
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, platform::LoadStr(1042));
+    EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsAbortedRun));
     // The run was between two blocks: the box hears the finish next.
     EXPECT_EQ(Commands().substr(before), "XZY");
 }

@@ -395,7 +395,7 @@ TEST_F(ProgrammingWizard, CancelDuringTheRunWarnsFinishesTheConnectionAndEndsWit
     PressNext();
     EXPECT_TRUE(form->Closed());
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, platform::LoadStr(1042));
+    EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsAbortedRun));
     AwaitBoxIdle();
     const std::string commands = NewCommands();
     ASSERT_GE(commands.size(), 3u);
