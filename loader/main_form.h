@@ -5,9 +5,12 @@
 //
 // The window owns what the wizard works with: the settings (TLoaderSettings,
 // filled by the configuration files and the command line at the first
-// show), the link to the device, the loaded bootloader files and what the
-// device reported. The controls of the form (forms/torvik_main_form.ui) are
-// members under their form names (NextButton, PortComboBox, Notebook, ...).
+// show), the connection to the device (TBoxConnection: the link and what
+// the device reported), and the loaded bootloader files. All of it is the
+// window's own: others read it through the accessors below and change it
+// only as a user does, through the controls. The controls of the form
+// (forms/torvik_main_form.ui) are private members under their form names
+// (NextButton, PortComboBox, Notebook, ...), read through Controls().
 //
 // Handlers that code calls itself take no sender. The work behind Next
 // (connecting, reading the device, the programming run), the first show and
