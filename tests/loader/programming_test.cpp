@@ -58,7 +58,7 @@ using test_support::PagesOf;
 
 class ProgrammingWizard : public ::testing::Test {
 protected:
-    void SetUp() override { LoaderExitCode = 1; }
+    void SetUp() override { LoaderExitCode = kExitNothingRan; }
     void TearDown() override {
         if (form && !form->Closed()) {
             form->close();
@@ -246,7 +246,7 @@ TEST_P(ProgrammingRoad, WritesEveryBlockInOrderAndShowsSuccessInGreen) {
     EXPECT_EQ(Status(), f > 0 ? "Firmware successfully programmed."
                               : "Configuration successfully programmed.");
     EXPECT_EQ(StatusColour(), kGreen);
-    EXPECT_EQ(LoaderExitCode, 0);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammed);
     EXPECT_EQ(form->focusWidget(), form->Controls().CancelButton);
     EXPECT_FALSE(form->Connection().IsOpen());
     EXPECT_FALSE(form->Closed());
@@ -281,7 +281,7 @@ TEST_F(ProgrammingWizard, BlockRefusedTwiceIsWrittenOnItsThirdAttemptAndTheBarMo
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(Status(), "Firmware successfully programmed.");
     EXPECT_EQ(StatusColour(), kGreen);
-    EXPECT_EQ(LoaderExitCode, 0);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammed);
 }
 
 // A block that fails all three attempts ends the run: nothing more is
@@ -329,7 +329,7 @@ TEST_P(ProgrammingFailure, EndsTheRunWithTheRedResultAndWritesNothingMore) {
     EXPECT_EQ(StatusColour(), kRed);
     EXPECT_TRUE(form->Controls().StatusLabel->isVisible());
     EXPECT_FALSE(form->Controls().ProgressBar->isVisible());
-    EXPECT_EQ(LoaderExitCode, 13);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammingFailed);
     EXPECT_EQ(form->State(), wsInfo);
     EXPECT_FALSE(form->Controls().NextButton->isEnabled());
     EXPECT_TRUE(form->Controls().PrevButton->isEnabled());
@@ -372,7 +372,7 @@ TEST_F(ProgrammingWizard, BoxThatVanishesMidBlockEndsTheRunInRedWithoutHanging) 
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(Status(), "Programming error!");
     EXPECT_EQ(StatusColour(), kRed);
-    EXPECT_EQ(LoaderExitCode, 13);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammingFailed);
     EXPECT_EQ(form->focusWidget(), form->Controls().PrevButton);
     EXPECT_FALSE(form->Connection().IsOpen());
 }
@@ -406,7 +406,7 @@ TEST_F(ProgrammingWizard, CancelDuringTheRunWarnsFinishesTheConnectionAndEndsWit
     EXPECT_LT(written, 40u);
     EXPECT_EQ(blocks, Repeat("JL", blocks.size() / 2)) << "nothing but blocks before the finish";
     EXPECT_LE(blocks.size() / 2, written + 1);
-    EXPECT_EQ(LoaderExitCode, 13);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammingFailed);
     EXPECT_FALSE(form->Connection().IsOpen());
 }
 
@@ -449,7 +449,7 @@ TEST_P(ProgrammingAutoClose, ClosesTheWindowAfterTheRunAsConfigured) {
     EXPECT_EQ(form->isVisible(), !row.closes);
     EXPECT_EQ(boxes.Count(), 0u) << "no warning after the run";
     EXPECT_EQ(NewCommands(), row.fail ? "JLJLJL" : Repeat("JL", 3) + "XZY");
-    EXPECT_EQ(LoaderExitCode, row.fail ? 13 : 0);
+    EXPECT_EQ(LoaderExitCode, row.fail ? kExitProgrammingFailed : kExitProgrammed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -467,7 +467,7 @@ TEST_F(ProgrammingWizard, ConfiguredSuccessTextAndPrevFocusAfterSuccess) {
     EXPECT_EQ(Status(), "Done, 100%s sure");
     EXPECT_EQ(StatusColour(), kGreen);
     EXPECT_EQ(form->focusWidget(), form->Controls().PrevButton);
-    EXPECT_EQ(LoaderExitCode, 0);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammed);
 }
 
 // Another run needs a new connection: Next stays off after a run, and Prev
@@ -479,7 +479,7 @@ TEST_F(ProgrammingWizard, AfterTheRunPrevLeadsBackToStart) {
     QTest::mouseClick(form->Controls().PrevButton, Qt::LeftButton);
     EXPECT_EQ(form->State(), wsStart);
     EXPECT_EQ(form->CurrentPage().toStdString(), "Start");
-    EXPECT_EQ(LoaderExitCode, 0);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammed);
 }
 
 } // namespace
