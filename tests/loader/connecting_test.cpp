@@ -101,11 +101,8 @@ protected:
         }
         form = start.Show(arguments);
         QComboBox& ports = *form->Controls().PortComboBox;
-        int port = ports.findText(platform::ToQString(pty.PortName()));
-        if (port < 0) {
-            ports.addItem(platform::ToQString(pty.PortName()));
-            port = ports.count() - 1;
-        }
+        const int port = ports.findText(platform::ToQString(pty.PortName()));
+        ASSERT_GE(port, 0) << "the box's port is not listed";
         ports.setCurrentIndex(port);
     }
 
