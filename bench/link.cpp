@@ -8,6 +8,7 @@
 #include "bench/box_process.h"
 #include "library/blocks.h"
 #include "library/boot_loader.h"
+#include "library/box_connection.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
 
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <ctime>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -44,47 +44,41 @@ bool RunAt(std::uint32_t baud, int count) {
     bench::BoxProcess box(folder, "ttyBENCH");
     bool ok = false;
     {
-        TBootLoader link;
+        TBoxConnection connection;
+        TBootLoader& link = connection.Link();
         const auto blocks = MakeBlocks(count);
-        if (link.Open(box.Port().c_str()) && link.StartThread()) {
-            const auto connectEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (link.FLinkState.load() <= lsHandshake &&
-                   std::chrono::steady_clock::now() < connectEnd) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (connection.Start(box.Port(), 0).failure == TConnectFailure::None &&
+            connection.AwaitAnswer(std::chrono::seconds(20)) && connection.ReadBox(baud) &&
+            link.GetBaud() == baud) {
+            link.Suspend();
+            std::uint64_t wireBytes = 0;
+            const double cpu0 = CpuSeconds();
+            const auto t0 = std::chrono::steady_clock::now();
+            ok = true;
+            for (const s_BL_Block& block : blocks) {
+                if (!link.WriteBlock('L', &block)) {
+                    ok = false;
+                    break;
+                }
+                // 'J', 528 hexadecimal characters, 'L'; two replies "R\n".
+                wireBytes += 1 + 2 * kBlockSize + 1 + 2 + std::strlen(link.FResponse);
             }
-            if (link.FLinkState.load() > lsHandshake && link.SetSpeed(baud) &&
-                link.GetBaud() == baud) {
-                link.Suspend();
-                std::uint64_t wireBytes = 0;
-                const double cpu0 = CpuSeconds();
-                const auto t0 = std::chrono::steady_clock::now();
-                ok = true;
-                for (const s_BL_Block& block : blocks) {
-                    if (!link.WriteBlock('L', &block)) {
-                        ok = false;
-                        break;
-                    }
-                    // 'J', 528 hexadecimal characters, 'L'; two replies "R\n".
-                    wireBytes += 1 + 2 * kBlockSize + 1 + 2 + std::strlen(link.FResponse);
-                }
-                const auto t1 = std::chrono::steady_clock::now();
-                const double cpu = CpuSeconds() - cpu0;
-                link.Resume();
-                const double elapsed = std::chrono::duration<double>(t1 - t0).count();
-                const double wire = static_cast<double>(wireBytes) * 10.0 / baud;
-                if (ok) {
-                    std::printf("%6u baud: %d blocks, elapsed %.3f s, wire %.3f s, ratio %.3f, "
-                                "host CPU %.2f %% of elapsed\n",
-                                baud, count, elapsed, wire, elapsed / wire, 100.0 * cpu / elapsed);
-                } else {
-                    std::printf("%6u baud: a block write failed\n", baud);
-                }
-                link.Finish();
+            const auto t1 = std::chrono::steady_clock::now();
+            const double cpu = CpuSeconds() - cpu0;
+            link.Resume();
+            const double elapsed = std::chrono::duration<double>(t1 - t0).count();
+            const double wire = static_cast<double>(wireBytes) * 10.0 / baud;
+            if (ok) {
+                std::printf("%6u baud: %d blocks, elapsed %.3f s, wire %.3f s, ratio %.3f, "
+                            "host CPU %.2f %% of elapsed\n",
+                            baud, count, elapsed, wire, elapsed / wire, 100.0 * cpu / elapsed);
             } else {
-                std::printf("%6u baud: no connection at this speed\n", baud);
+                std::printf("%6u baud: a block write failed\n", baud);
             }
+        } else {
+            std::printf("%6u baud: no connection at this speed\n", baud);
         }
-        link.Close();
+        connection.FinishAndClose();
     }
     return ok;
 }

@@ -1,9 +1,10 @@
 // The whole programming run in TORVIK's wizard: the real window (on the
 // offscreen platform unless a display is named), a real pseudo-terminal and
-// the simulated box, paced at the line speed. The wizard is brought to page
-// "Info" as connecting leaves it (link open, box ready, line switched to the
-// speed), then Next is pressed and the run goes to its end: a firmware of
-// 256 blocks, "X", "A", a data section, and the box leaving its bootloader.
+// the simulated box, paced at the line speed. The wizard reaches page "Info"
+// as a user takes it there (its command line names the highest speed, the
+// port and the file; Next; the box answers and is read), then Next is
+// pressed again and the run goes to its end: a firmware of 256 blocks, "X",
+// "A", a data section, and the box leaving its bootloader.
 //
 // Printed per speed (115200 and 230400 baud): the elapsed time of the run,
 // the time its bytes need on the wire (every byte each way, 10 bits a
@@ -32,8 +33,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -50,40 +51,31 @@ constexpr double kCommandBytes = 1 + 2;
 
 bool RunAt(const std::string& port, std::uint32_t baud, const std::string& path) {
     LoaderExitCode = kExitNothingRan;
-    // The program stands alone beside the file, without arguments.
+    // The program stands alone beside the file; its command line names the
+    // highest speed, the port and the file.
     const std::string program = platform::FolderPart(path) + "torvik";
-    TMainForm form({{program}, program});
+    TMainForm form({{program, "-b" + std::to_string(baud), "-x", port, path}, program});
     form.show();
     if (!QTest::qWaitForWindowExposed(&form, 20000)) {
         std::printf("%6u baud: the window did not appear\n", baud);
         return false;
     }
     QCoreApplication::processEvents();
+    const Ui_TMainForm& controls = form.Controls();
 
-    // What connecting leaves: the link ready at the line speed, the file
-    // chosen, page "Info" waiting for Next.
-    bool ready = form.FFiles.Load(path) && form.FLink.Open(port.c_str());
-    if (ready) {
-        form.FLink.FDelay = 0;
-        ready = form.FLink.StartThread();
-    }
-    const auto connectEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ready && form.FLink.FLinkState.load() < lsReady &&
-           std::chrono::steady_clock::now() < connectEnd) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!ready || form.FLink.FLinkState.load() < lsReady || !form.FLink.SetSpeed(baud) ||
-        form.FLink.GetBaud() != baud) {
+    // The user presses Next; the box is on and answers, the wizard reads it
+    // and waits on page "Info" for Next again.
+    controls.NextButton->click();
+    const bool asked = QTest::qWaitFor(
+        [&] { return form.State() != wsConnecting && !form.Timer().isActive(); }, 20000);
+    if (!asked || form.State() != wsInfo || !controls.NextButton->isEnabled() ||
+        form.Connection().Link().GetBaud() != baud || form.SelectedFile() == nullptr) {
         std::printf("%6u baud: no connection at this speed\n", baud);
         form.close();
         return false;
     }
-    form.FSelectedFile = &form.FFiles.front();
-    form.FState = wsInfo;
-    form.ShowSituation(TWizardSituation::FileFits);
-    QCoreApplication::processEvents();
 
-    const TBootloaderFile& file = form.FFiles.front();
+    const TBootloaderFile& file = *form.SelectedFile();
     const double blocks = static_cast<double>(file.FirmwareBlocks.size() + file.DataBlocks.size());
     // The blocks, "X" and "A" between the sections, "X", "Z" and "Y" at
     // the end.
@@ -91,7 +83,7 @@ bool RunAt(const std::string& port, std::uint32_t baud, const std::string& path)
 
     const double cpu0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    form.NextButton->click();
+    controls.NextButton->click();
     const auto t1 = std::chrono::steady_clock::now();
     const double cpu = CpuSeconds() - cpu0;
     const double elapsed = std::chrono::duration<double>(t1 - t0).count();
@@ -104,7 +96,7 @@ bool RunAt(const std::string& port, std::uint32_t baud, const std::string& path)
                     elapsed / wire, 100.0 * cpu / elapsed);
     } else {
         std::printf("%6u baud: the run failed: %s\n", baud,
-                    form.StatusLabel->text().toLatin1().constData());
+                    controls.StatusLabel->text().toLatin1().constData());
     }
     form.close();
     return ok;

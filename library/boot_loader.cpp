@@ -121,14 +121,14 @@ void TBootLoader::Resume() {
     FParked = false;
 }
 
-std::uint32_t TBootLoader::GetBaud() {
+std::uint32_t TBootLoader::GetBaud() const {
     if (!FSerial.IsOpen()) {
         return 0;
     }
     return platform::GetSerialSpeed(FSerial.Handle());
 }
 
-std::uint32_t TBootLoader::GetMaxBaud() {
+std::uint32_t TBootLoader::GetMaxBaud() const {
     if (!FSerial.IsOpen()) {
         return 0;
     }

@@ -66,9 +66,9 @@ public:
     void Suspend();
     void Resume();
     // The port's current speed, 0 when it cannot be read.
-    std::uint32_t GetBaud();
+    std::uint32_t GetBaud() const;
     // The adapter's highest speed, 0 for no limit.
-    std::uint32_t GetMaxBaud();
+    std::uint32_t GetMaxBaud() const;
     // Whether the port is open: from Open until Close.
     bool IsOpen() const { return FSerial.IsOpen(); }
     // The name the port was opened with (such as "ttyUSB0"); "" while closed.

@@ -16,23 +16,13 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/registry.h"
-#include "platform/serial.h"
 #include "platform/string_table.h"
 #include "platform/text.h"
 
 #include <QCoreApplication>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
 namespace {
-
-// The worker leaves lsIdle on its first pass, which takes at most a few
-// hundred milliseconds even on a busy machine; a worker that has not done
-// so by then counts as one that could not be started.
-constexpr auto kWorkerStartLimit = std::chrono::seconds(5);
-constexpr auto kWorkerStartPoll = std::chrono::milliseconds(1);
 
 // Label texts have room for 255 characters.
 constexpr std::size_t kMaxLabelLength = 255;
@@ -41,20 +31,14 @@ QString LabelText(const std::string& text) {
     return platform::ToQString(std::string_view(text).substr(0, kMaxLabelLength));
 }
 
-TConversionServices ConversionServices(TMainForm& form, const std::string& programPath) {
+TConversionServices ConversionServices(const TLoaderSettings& settings,
+                                       const std::string& programPath) {
     TConversionServices services;
-    services.chooseFile = [&form](const platform::FileDialogRequest& request) {
-        // The form's dialog takes the title, filter and start the conversion
-        // asks for, so that it shows them again next time.
-        form.OpenCfgDialog = request;
-        std::optional<std::string> chosen = platform::RunFileDialog(form.OpenCfgDialog);
-        if (chosen) {
-            form.OpenCfgDialog.fileName = *chosen;
-        }
-        return chosen;
+    services.chooseFile = [](const platform::FileDialogRequest& request) {
+        return platform::RunFileDialog(request);
     };
-    services.isConfigFile = [&form](const std::string& path) {
-        return IsConfigFile(form.Settings(), path);
+    services.isConfigFile = [&settings](const std::string& path) {
+        return IsConfigFile(settings, path);
     };
     services.runConverter = [](const std::string& program, const std::vector<std::string>& args) {
         RunAndWait(program, args, 0);
@@ -77,19 +61,6 @@ std::string TMainForm::ChosenFilePath() const {
     return std::string(platform::Trim(ShownPath(*FileNameEdit)));
 }
 
-bool TMainForm::AwaitWorkerStart() {
-    // The worker's first pass is short; the GUI thread sleeps between looks
-    // instead of spinning, and processes no messages meanwhile.
-    const auto end = std::chrono::steady_clock::now() + kWorkerStartLimit;
-    while (FLink.FLinkState.load() == lsIdle) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(kWorkerStartPoll);
-    }
-    return true;
-}
-
 void TMainForm::ConnectToDevice() {
     const TLoaderSettings& s = Settings();
     if (PortComboBox->currentIndex() < 0) {
@@ -104,8 +75,8 @@ void TMainForm::ConnectToDevice() {
         return;
     }
     if (s.FCfgMode != 0) {
-        const int result = ConvertParameterSet(FFiles, s, FLastCfgFile,
-                                               ConversionServices(*this, FStart.programPath));
+        const int result =
+            ConvertParameterSet(FFiles, s, FLastCfgFile, ConversionServices(s, FStart.programPath));
         if (result == kConversionCancelled) {
             return;
         }
@@ -115,31 +86,22 @@ void TMainForm::ConnectToDevice() {
         }
     }
 
-    // A port that another program holds is reported with the system's own
-    // words before the link touches it.
     const std::string port = platform::FromQString(PortComboBox->currentText());
-    const int probe = platform::OpenSerialPort(port);
-    if (probe < 0) {
-        const int error = errno;
-        ShowSystemError(error, port);
+    const TConnectResult started =
+        FConnection.Start(port, s.FDelay > 0 ? static_cast<std::uint32_t>(s.FDelay) : 0u);
+    switch (started.failure) {
+    case TConnectFailure::None:
+        break;
+    case TConnectFailure::PortUnavailable:
+        // The system's own words, such as a port in use by another program.
+        ShowSystemError(started.systemError, port);
         FocusPortControl();
         return;
-    }
-    platform::CloseSerialPort(probe);
-
-    if (!FLink.Open(port.c_str())) {
+    case TConnectFailure::CannotOpen:
         ShowError(platform::LoadStr(forms::tsCannotOpenPort), port);
         FocusPortControl();
         return;
-    }
-    FLinkPort = port;
-    FLink.FDelay = s.FDelay > 0 ? static_cast<std::uint32_t>(s.FDelay) : 0u;
-    // Without a worker the port is closed again: left open it would stay
-    // held by this program, and the next Next would find it in use. A
-    // worker that never began is stopped, so that nothing talks to the box
-    // behind page "Start".
-    if (!FLink.StartThread() || !AwaitWorkerStart()) {
-        FLink.Close();
+    case TConnectFailure::NoWorker:
         ShowError(platform::LoadStr(forms::tsNoThread), std::string());
         return;
     }
@@ -151,8 +113,7 @@ void TMainForm::TimerTimer() {
     if (FState != wsConnecting) {
         return;
     }
-    const int linkState = FLink.FLinkState.load();
-    if (linkState != lsReady && linkState != lsBusy) {
+    if (!FConnection.Answered()) {
         return;
     }
     const TLoaderSettings& s = Settings();
@@ -162,21 +123,16 @@ void TMainForm::TimerTimer() {
     ShowSituation(TWizardSituation::Reading);
     repaint();
 
-    FLink.SetSpeed(s.FBaudrate > 0 ? static_cast<std::uint32_t>(s.FBaudrate) : 0u);
-    if (!FLink.ReadBootloaderVersion(&FBootloaderVersion) || !FLink.ReadDeviceInfo(&FDeviceInfo) ||
-        !FLink.ReadFirmwareInfo(&FFirmwareInfo) || FFiles.empty()) {
+    if (!FConnection.ReadBox(s.FBaudrate > 0 ? static_cast<std::uint32_t>(s.FBaudrate) : 0u) ||
+        FFiles.empty()) {
         ShowError(platform::LoadStr(forms::tsCannotReadDevice), std::string());
         PrevButtonClick();
         return;
     }
-    ProgressLabel->hide();
-    ProgressBar->hide();
-    ConfirmLabel->hide();
-    StatusLabel->hide();
-
     auto chosen = FFiles.begin();
     if (FFiles.size() != 1) {
-        chosen = FFiles.FindCompatible(FDeviceInfo, FFirmwareInfo);
+        chosen =
+            FFiles.FindCompatible(FConnection.Identity().device, FConnection.Identity().firmware);
         if (chosen == FFiles.end()) {
             chosen = FFiles.begin();
         }
@@ -211,7 +167,7 @@ void TMainForm::StoreChoice() {
     if (!key.Create(s.FRegKey)) {
         return; // nothing is stored, and nothing said
     }
-    key.WriteString("Port", FLinkPort);
+    key.WriteString("Port", FConnection.PortName());
     if (FFileSelectable) {
         if (!s.FItemNames.empty()) {
             const int index = FileNameComboBox->currentIndex();
@@ -229,8 +185,9 @@ void TMainForm::StoreChoice() {
 }
 
 void TMainForm::ShowDeviceAndFile(const TBootloaderFile& file) {
-    SerialNumberLabel->setText(LabelText(SerialNumberText(FDeviceInfo.N)));
-    FirmwareLabel->setText(LabelText(DeviceFirmwareText(FFirmwareInfo)));
+    const TBoxIdentity& box = FConnection.Identity();
+    SerialNumberLabel->setText(LabelText(SerialNumberText(box.device.N)));
+    FirmwareLabel->setText(LabelText(DeviceFirmwareText(box.firmware)));
     NewFirmwareLabel->setText(
         LabelText(file.HasFirmware() ? FirmwareText(file.FirmwareInfo) : std::string()));
     DataSetLabel->setText(LabelText(Settings().FNoRegistry ? std::string() : DataSetText(file)));
@@ -239,14 +196,15 @@ void TMainForm::ShowDeviceAndFile(const TBootloaderFile& file) {
 }
 
 bool TMainForm::FileFitsDevice(const TBootloaderFile& file) {
-    if (file.HasFirmware() && !file.CheckFirmware(FDeviceInfo)) {
+    const TBoxIdentity& box = FConnection.Identity();
+    if (file.HasFirmware() && !file.CheckFirmware(box.device)) {
         ShowError(platform::LoadStr(forms::tsFirmwareNotSupported), std::string());
         return false;
     }
     // The data must fit the firmware it will run with: the file's own, or
     // the one already in the box.
     if (file.HasData() &&
-        !file.CheckData(FDeviceInfo, file.HasFirmware() ? file.FirmwareInfo : FFirmwareInfo)) {
+        !file.CheckData(box.device, file.HasFirmware() ? file.FirmwareInfo : box.firmware)) {
         ShowError(platform::LoadStr(forms::tsDataNotCompatible), std::string());
         return false;
     }

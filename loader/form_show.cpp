@@ -159,7 +159,7 @@ void TMainForm::SelectConfiguredPort() {
         s.FStartPage = 1; // nothing to connect with yet: the user chooses first
     }
 
-    EnableInputs();
+    ShowSituation(TWizardSituation::Start);
     if (!FocusPortControl() && !FocusFileControl()) {
         NextButton->setFocus();
     }

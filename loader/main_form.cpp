@@ -44,19 +44,14 @@ TMainForm::TMainForm(TStartArguments start, QWidget* owner)
     setFixedSize(502, 357);
     ApplyWizardFonts(*this);
 
-    OpenDialog.mode = platform::FileDialogMode::Open;
-    OpenDialog.defaultExtension = "bin";
-    OpenDialog.fileName = "*.bin";
-    OpenDialog.filter = "Firmware and Data Files|*.bin;*.dat;*.fw|All Files (*.*)|*.*";
-    OpenDialog.fileMustExist = true;
+    FOpenDialog.mode = platform::FileDialogMode::Open;
+    FOpenDialog.defaultExtension = "bin";
+    FOpenDialog.fileName = "*.bin";
+    FOpenDialog.filter = "Firmware and Data Files|*.bin;*.dat;*.fw|All Files (*.*)|*.*";
+    FOpenDialog.fileMustExist = true;
 
-    OpenCfgDialog.mode = platform::FileDialogMode::Open;
-    OpenCfgDialog.defaultExtension = "ini";
-    OpenCfgDialog.fileName = "*.ini";
-    OpenCfgDialog.filter = "Configuration Files (*.ini)|*.ini|All Files (*.*)|*.*";
-
-    Timer.setInterval(100);
-    connect(&Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+    FTimer.setInterval(100);
+    connect(&FTimer, &QTimer::timeout, this, &TMainForm::TimerTimer);
     connect(FileNameButton, &QPushButton::clicked, this, &TMainForm::FileNameButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TMainForm::CancelButtonClick);
     connect(NextButton, &QPushButton::clicked, this, &TMainForm::NextButtonClick);
@@ -64,7 +59,7 @@ TMainForm::TMainForm(TStartArguments start, QWidget* owner)
     ShowPage(QStringLiteral("Start"));
 }
 
-// FLink's destructor stops a worker that still runs and closes the port;
+// The connection's destructor stops a worker that still runs and closes the port;
 // nothing is sent to the device here (FormClose has finished the connection).
 TMainForm::~TMainForm() = default;
 
@@ -134,16 +129,13 @@ void TMainForm::PrevButtonClick() {
     if (FState != wsConnecting && FState != wsInfo) {
         return;
     }
-    FLink.Close();
+    FConnection.Close();
     FState = wsStart;
-    NextButton->setEnabled(true);
-    PrevButton->setEnabled(false);
-    EnableInputs();
+    // The timer keeps its state: TimerTimer ignores wsStart.
+    ShowSituation(TWizardSituation::Start);
     if (!FocusFileControl() && !FocusPortControl()) {
         NextButton->setFocus();
     }
-    // The timer keeps its state: TimerTimer ignores wsStart.
-    ShowPage(QStringLiteral("Start"));
 }
 
 void TMainForm::CancelButtonClick() {
@@ -155,17 +147,17 @@ void TMainForm::FileNameButtonClick() {
     if (!text.empty() && platform::IsReadableFile(text)) {
         const std::string folder = platform::FolderPart(text);
         if (!folder.empty()) {
-            OpenDialog.initialFolder = folder;
+            FOpenDialog.initialFolder = folder;
         }
-        OpenDialog.fileName = text;
+        FOpenDialog.fileName = text;
     } else {
         // The program's own path as it was started, unless a package names
         // its own in "sfxname".
-        OpenDialog.initialFolder = platform::FolderPart(PackageOrProgramPath(FStart.programPath));
+        FOpenDialog.initialFolder = platform::FolderPart(PackageOrProgramPath(FStart.programPath));
     }
-    const std::optional<std::string> chosen = platform::RunFileDialog(OpenDialog);
+    const std::optional<std::string> chosen = platform::RunFileDialog(FOpenDialog);
     if (chosen) {
-        OpenDialog.fileName = *chosen;
+        FOpenDialog.fileName = *chosen;
         ShowPath(*FileNameEdit, *chosen);
     }
 }
@@ -180,14 +172,9 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormClose() {
-    const int linkState = FLink.FLinkState.load();
-    if ((linkState == lsReady || linkState == lsBusy) && FLink.FStop.load() == 0) {
-        // A bootloader connection is open (the worker is parked during a
-        // run): let the device leave its bootloader.
-        FLink.Resume();
-        FLink.Finish();
-    }
-    FLink.Close();
+    // An open bootloader connection (also one a run holds) lets the device
+    // leave its bootloader; then the link is closed.
+    FConnection.FinishAndClose();
     if (FPortWatcher != nullptr) {
         FPortWatcher->Stop(); // the closed window follows no port any more
     }
@@ -315,9 +302,9 @@ void TMainForm::ShowSituation(TWizardSituation situation) {
         DisableInputs();
     }
     if (r.timer == 1) {
-        Timer.start();
+        FTimer.start();
     } else if (r.timer == 0) {
-        Timer.stop();
+        FTimer.stop();
     }
     ConfirmLabel->setVisible(r.confirm);
     ProgressLabel->setVisible(r.progress);

@@ -5,17 +5,20 @@
 //
 // The window owns what the wizard works with: the settings (TLoaderSettings,
 // filled by the configuration files and the command line at the first
-// show), the link to the device, the loaded bootloader files and what the
-// device reported. The controls of the form (forms/torvik_main_form.ui) are
-// members under their form names (NextButton, PortComboBox, Notebook, ...).
+// show), the connection to the device (TBoxConnection: the link and what
+// the device reported), and the loaded bootloader files. All of it is the
+// window's own: others read it through the accessors below and change it
+// only as a user does, through the controls. The controls of the form
+// (forms/torvik_main_form.ui) are private members under their form names
+// (NextButton, PortComboBox, Notebook, ...), read through Controls().
 //
 // Handlers that code calls itself take no sender. The work behind Next
 // (connecting, reading the device, the programming run), the first show and
 // the port list live in files of their own as members of this class.
 #pragma once
 
-#include "library/boot_loader.h"
 #include "library/bootloader_files.h"
+#include "library/box_connection.h"
 #include "library/device_info.h"
 #include "library/start_arguments.h"
 #include "loader/loader_settings.h"
@@ -33,7 +36,7 @@ class DeviceWatcher;
 struct DeviceEvent;
 } // namespace platform
 
-class TMainForm : public QWidget, public Ui_TMainForm {
+class TMainForm : public QWidget, private Ui_TMainForm {
     Q_OBJECT
 
 public:
@@ -46,11 +49,68 @@ public:
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
 
-    // The settings of this start of the wizard.
-    TLoaderSettings& Settings() { return FSettings; }
+    // What the window shows and holds, for those who look at it. The
+    // controls of the form are reached through Controls() under their form
+    // names (Controls().NextButton, ...).
+    const Ui_TMainForm& Controls() const { return *this; }
+    // The settings of this start of the wizard (complete after the first show).
     const TLoaderSettings& Settings() const { return FSettings; }
+    TWizardState State() const { return FState; }
+    // The connection to the box: the link's state, the port it was opened
+    // with, what the box reported.
+    const TBoxConnection& Connection() const { return FConnection; }
+    // The bootloader files loaded by the last Next on page "Start", and the
+    // one shown and written (null until the box has answered).
+    const TBootloaderFiles& Files() const { return FFiles; }
+    const TBootloaderFile* SelectedFile() const { return FSelectedFile; }
+    // Whether the port and the file controls are enabled on page "Start".
+    bool PortSelectable() const { return FPortSelectable; }
+    bool FileSelectable() const { return FFileSelectable; }
+    // The parameter-set file last converted with success (stored as CfgFile).
+    const std::string& LastCfgFile() const { return FLastCfgFile; }
+    // The dialog that browses for the bootloader file, as it will be shown
+    // next.
+    const platform::FileDialogRequest& OpenDialog() const { return FOpenDialog; }
+    // Polls the link while the wizard waits for the device.
+    const QTimer& Timer() const { return FTimer; }
+    // The name of the notebook page shown ("Start", "Start2", "Waiting", "Info").
+    QString CurrentPage() const;
+    // Whether the window has been closed (FormClose has run).
+    bool Closed() const { return FClosed; }
+    // The watcher that reports device changes: started by the first show
+    // when the ports are listed from the machine; null otherwise.
+    platform::DeviceWatcher* PortWatcher() const { return FPortWatcher; }
 
-    // The handlers of the form.
+    // The port list seen last (each name as the system lists it, in its
+    // order) and whether the box has not been filled from a list with ports
+    // yet: the first fill picks no new port.
+    const std::vector<std::string>& LastPortList() const { return FLastPortList; }
+    bool PortListFirstFill() const { return FPortListFirstFill; }
+
+    // Fills PortComboBox anew when the machine's port list has changed since
+    // the last look, keeping the selected name, and with FAutoUpdatePort
+    // picks a port that has just appeared (restarting the connection when
+    // the wizard was connecting or showing page "Info"). port_refresh.cpp.
+    void RefreshPortList();
+    // A device of the machine came, went or changed: refreshes the port
+    // list when the event calls for it. Without effect with a fixed port
+    // list (FPorts).
+    void OnDeviceChange(const platform::DeviceEvent& event);
+
+signals:
+    // The window has closed (after FormClose). The program quits its main
+    // loop on it, queued, so a handler that was pumping events when the
+    // close came returns first.
+    void WindowClosed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The handlers of the form. Handlers that code calls itself take no
+    // sender.
     // The first show: defaults, configuration, command line, registry, then
     // the user message (form_show.cpp). Runs once, when the window is first
     // shown.
@@ -70,7 +130,7 @@ public:
     // The window closes: finishes an open bootloader connection, closes the
     // link and stores the window's position.
     void FormClose();
-    // Every 100 ms while Timer runs: in wsConnecting, once the box has
+    // Every 100 ms while the timer runs: in wsConnecting, once the box has
     // answered, reads it and shows page "Info" (connecting.cpp).
     void TimerTimer();
     // Next on page "Start": loads the chosen bootloader file, converts a
@@ -78,6 +138,19 @@ public:
     // link and starts its worker, then waits on page "Start2"
     // (connecting.cpp). Every failure leaves wsStart as it was.
     void ConnectToDevice();
+    // Next on page "Info": writes the selected file into the connected
+    // device (firmware blocks, then data blocks), moving ProgressBar one
+    // step a block, and shows the result in StatusLabel, green or red;
+    // sets LoaderExitCode (0 or 13), closes the link and, as
+    // FAutoConfirmation asks, the window (programming.cpp). Events are
+    // processed before every attempt at a block, so the window can be
+    // closed during the run; the run then stops.
+    void ProgramDevice();
+
+    // Applies stay-on-top and foreground once the window is on the screen.
+    void OnUserMessage();
+    // Queues OnUserMessage behind the events pending now.
+    void PostUserMessage();
 
     // The index of an item name in FileNameComboBox: the first equal byte
     // for byte, else the first equal without regard to ASCII case; -1 when
@@ -86,24 +159,6 @@ public:
     // The index of the first item of PortComboBox equal to name without
     // regard to ASCII case, or -1.
     int FindPortIndex(const std::string& name) const;
-
-    // Fills PortComboBox anew when the machine's port list has changed since
-    // the last look, keeping the selected name, and with FAutoUpdatePort
-    // picks a port that has just appeared (restarting the connection when
-    // the wizard was connecting or showing page "Info"). port_refresh.cpp.
-    void RefreshPortList();
-    // A device of the machine came, went or changed: refreshes the port
-    // list when the event calls for it. Without effect with a fixed port
-    // list (FPorts).
-    void OnDeviceChange(const platform::DeviceEvent& event);
-    // The watcher that reports device changes: started by the first show
-    // when the ports are listed from the machine; null otherwise.
-    platform::DeviceWatcher* PortWatcher() const { return FPortWatcher; }
-
-    // Applies stay-on-top and foreground once the window is on the screen.
-    void OnUserMessage();
-    // Queues OnUserMessage behind the events pending now.
-    void PostUserMessage();
 
     // Focus the port control, or the file control (the edit when it is
     // shown, else the item box), when it is enabled; true when focused.
@@ -114,76 +169,14 @@ public:
     void EnableInputs();
     void DisableInputs();
 
-    // Shows the notebook page of that name ("Start", "Start2", "Waiting",
-    // "Info"); CurrentPage gives the name of the page shown.
+    // Shows the notebook page of that name.
     void ShowPage(const QString& name);
-    QString CurrentPage() const;
-
     // Sets page, buttons, inputs, timer and the run's labels as the wizard
     // shows them in that situation. FState is the caller's.
     void ShowSituation(TWizardSituation situation);
 
-    // Next on page "Info": writes the selected file into the connected
-    // device (firmware blocks, then data blocks), moving ProgressBar one
-    // step a block, and shows the result in StatusLabel, green or red;
-    // sets LoaderExitCode (0 or 13), closes the link and, as
-    // FAutoConfirmation asks, the window (programming.cpp). Events are
-    // processed before every attempt at a block, so the window can be
-    // closed during the run; the run then stops.
-    void ProgramDevice();
-
-    // Whether the window has been closed (FormClose has run).
-    bool Closed() const { return FClosed; }
-
-    // Fields of the wizard beside the settings.
-    bool FPortSelectable = false; // PortComboBox is enabled on page "Start"
-    bool FFileSelectable = false; // the file controls are enabled on page "Start"
-    TBootLoader FLink;
-    TBootloaderFiles FFiles;
-    // Points into FFiles: the file that is shown and written; null until the
-    // device has answered and whenever FFiles is loaded again.
-    TBootloaderFile* FSelectedFile = nullptr;
-    TBootloaderVersion FBootloaderVersion{};
-    TDeviceInfo FDeviceInfo{};
-    TFirmwareInfo FFirmwareInfo{};
-    TWizardState FState = wsStart;
-    // The port name the link was opened with (empty before the first
-    // connection).
-    std::string FLinkPort;
-    // The parameter-set file last converted with success (registry value
-    // CfgFile).
-    std::string FLastCfgFile;
-
-    // The port list seen last (each name as the system lists it, in its
-    // order) and whether the box has not been filled from a list with ports
-    // yet: the first fill picks no new port. Kept per window (the program
-    // has one), so that tests can make several.
-    std::vector<std::string> LastPortList;
-    bool PortListFirstFill = true;
-
-    // The two open dialogs, run through platform::RunFileDialog.
-    platform::FileDialogRequest OpenDialog;    // bootloader files
-    platform::FileDialogRequest OpenCfgDialog; // parameter-set files
-
-    // Polls the link while the wizard waits for the device (100 ms, off at
-    // start); runs TimerTimer.
-    QTimer Timer;
-
-signals:
-    // The window has closed (after FormClose). The program quits its main
-    // loop on it, queued, so a handler that was pumping events when the
-    // close came returns first.
-    void WindowClosed();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
     // Connecting and reading the box (connecting.cpp).
     std::string ChosenFilePath() const;
-    bool AwaitWorkerStart();
     void StoreChoice();
     void ShowDeviceAndFile(const TBootloaderFile& file);
     bool FileFitsDevice(const TBootloaderFile& file);
@@ -205,6 +198,30 @@ private:
     void ShowCaption();
 
     TLoaderSettings FSettings;
+    bool FPortSelectable = false; // PortComboBox is enabled on page "Start"
+    bool FFileSelectable = false; // the file controls are enabled on page "Start"
+    // The connection to the box: the link, its state and what the box
+    // reported.
+    TBoxConnection FConnection;
+    TBootloaderFiles FFiles;
+    // Points into FFiles: the file that is shown and written; null until the
+    // device has answered and whenever FFiles is loaded again.
+    TBootloaderFile* FSelectedFile = nullptr;
+    TWizardState FState = wsStart;
+    std::string FLastCfgFile;
+
+    // Kept per window (the program has one), so that tests can make several.
+    std::vector<std::string> FLastPortList;
+    bool FPortListFirstFill = true;
+
+    // The dialog of the bootloader files, run through
+    // platform::RunFileDialog. (The parameter-set dialog is made anew for
+    // each conversion.)
+    platform::FileDialogRequest FOpenDialog;
+
+    // 100 ms, off at start; runs TimerTimer.
+    QTimer FTimer;
+
     TStartArguments FStart;
     platform::DeviceWatcher* FPortWatcher = nullptr; // a child of the window
     bool FShown = false;                             // the first show has run

@@ -28,14 +28,14 @@ void TMainForm::RefreshPortList() {
         return; // the box keeps what it shows; the next change tries again
     }
     std::vector<std::string> ports = PortListNames(buffer.data(), buffer.size());
-    if (ports == LastPortList) {
+    if (ports == FLastPortList) {
         return;
     }
-    LastPortList = ports;
+    FLastPortList = ports;
 
     // The first fill picks no new port, whatever FAutoUpdatePort says.
-    const bool pickNewPort = !PortListFirstFill && FSettings.FAutoUpdatePort;
-    PortListFirstFill = false;
+    const bool pickNewPort = !FPortListFirstFill && FSettings.FAutoUpdatePort;
+    FPortListFirstFill = false;
     const TPortSelection selection = SelectPortAfterChange(
         ports, ComboItems(*PortComboBox), SelectedComboItem(*PortComboBox), pickNewPort);
     const bool picked = selection.picked;

@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QPalette>
+#include <QProgressBar>
 #include <string>
 
 namespace {
@@ -37,13 +38,13 @@ void SetTextColour(QWidget& label, const QColor& colour) {
 // The window as the run's listener.
 class WindowListener : public TProgrammingListener {
 public:
-    explicit WindowListener(TMainForm& form) : FForm(form) {}
+    WindowListener(const TMainForm& form, QProgressBar& bar) : FForm(form), FBar(bar) {}
 
     void BlockStarted(std::size_t index, std::size_t /*count*/) override {
         // The bar repaints itself at once whenever the new position changes
         // what it draws; a forced repaint for every block would only cost
         // time the line is waiting for.
-        FForm.ProgressBar->setValue(static_cast<int>(index));
+        FBar.setValue(static_cast<int>(index));
     }
 
     bool BeforeAttempt() override {
@@ -56,7 +57,8 @@ public:
     void Finished(const TProgrammingResult& /*result*/) override {}
 
 private:
-    TMainForm& FForm;
+    const TMainForm& FForm;
+    QProgressBar& FBar;
 };
 
 // What StatusLabel says after a run (the success text also during it):
@@ -82,7 +84,7 @@ std::string ResultText(const TLoaderSettings& s, const TProgrammingResult& resul
 } // namespace
 
 void TMainForm::ProgramDevice() {
-    if (FSelectedFile == nullptr || !FLink.IsOpen()) {
+    if (FSelectedFile == nullptr || !FConnection.IsOpen()) {
         return; // no device connected: nothing to write into
     }
     const TBootloaderFile& file = *FSelectedFile;
@@ -99,8 +101,8 @@ void TMainForm::ProgramDevice() {
     StatusLabel->setText(platform::ToQString(ResultText(Settings(), success, hasFirmware)));
     repaint();
 
-    WindowListener listener(*this);
-    TProgrammingRun run(FLink, file, listener);
+    WindowListener listener(*this, *ProgressBar);
+    TProgrammingRun run(FConnection.Link(), file, listener);
     const TProgrammingResult result = run.Run();
 
     LoaderExitCode = result.success ? kExitProgrammed : kExitProgrammingFailed;

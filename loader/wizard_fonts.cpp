@@ -9,8 +9,9 @@
 void ApplyWizardFonts(TMainForm& form) {
     form.setFont(FormSansFont(kWizardFontPixels));
     const QFont step = FormSansFont(kWizardStepFontPixels, true);
-    for (QLabel* label : {form.Label3, form.Label4, form.Label5, form.Label6, form.Label7,
-                          form.ConfirmLabel, form.StatusLabel}) {
+    const Ui_TMainForm& c = form.Controls();
+    for (QLabel* label :
+         {c.Label3, c.Label4, c.Label5, c.Label6, c.Label7, c.ConfirmLabel, c.StatusLabel}) {
         label->setFont(step);
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/boot_loader.h"
+#include "library/box_connection.h"
 #include "platform/serial.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
@@ -47,11 +48,8 @@ protected:
         if (!box) {
             StartBox();
         }
-        ASSERT_TRUE(link.Open(pty.PortName().c_str()));
-        link.FDelay = delayMs;
-        ASSERT_TRUE(link.StartThread());
-        ASSERT_TRUE(Eventually([&] { return link.FLinkState.load() > lsHandshake; }))
-            << "no handshake";
+        ASSERT_EQ(connection.Start(pty.PortName(), delayMs).failure, TConnectFailure::None);
+        ASSERT_TRUE(connection.AwaitAnswer(std::chrono::seconds(10))) << "no handshake";
         connected_ = BoxCommands().size();
     }
     std::string Response() const { return link.FResponse; }
@@ -91,7 +89,8 @@ protected:
 
     sim::PtyPair pty;
     std::unique_ptr<sim::SimBox> box;
-    TBootLoader link;
+    TBoxConnection connection;
+    TBootLoader& link = connection.Link();
     std::size_t connected_ = 0;
 };
 

@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,20 +73,9 @@ std::string Text(const QLabel* label) {
 
 class Connecting : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A program without configuration files beside it and without
-        // arguments.
-        form = start.Show();
-        // The user chooses the box's port.
-        int port = form->FindPortIndex(pty.PortName());
-        if (port < 0) {
-            form->PortComboBox->addItem(platform::ToQString(pty.PortName()));
-            port = form->PortComboBox->count() - 1;
-        }
-        form->PortComboBox->setCurrentIndex(port);
-    }
+    void SetUp() override { Restart(); }
     void TearDown() override {
-        if (!form->Closed()) {
+        if (form && !form->Closed()) {
             form->close();
         }
         form.reset();
@@ -95,7 +85,36 @@ protected:
         EXPECT_TRUE(std::filesystem::is_empty(tmp_.Path())) << "a temporary file was left";
     }
 
-    TLoaderSettings& S() { return form->Settings(); }
+    // The wizard started afresh: the program with configBody (lines of its
+    // section "Settings") in its configuration file when given, else
+    // without one, and with these arguments after its entry; the user
+    // chooses the box's port.
+    void Restart(const std::string& configBody = "",
+                 const std::vector<std::string>& arguments = {}) {
+        if (form && !form->Closed()) {
+            form->close();
+        }
+        form.reset();
+        std::filesystem::remove(files_ / "torvik.cfg");
+        if (!configBody.empty()) {
+            start.Config(".cfg", configBody);
+        }
+        form = start.Show(arguments);
+        QComboBox& ports = *form->Controls().PortComboBox;
+        const int port = ports.findText(platform::ToQString(pty.PortName()));
+        ASSERT_GE(port, 0) << "the box's port is not listed";
+        ports.setCurrentIndex(port);
+    }
+
+    const TLoaderSettings& S() const { return form->Settings(); }
+
+    // The parameter-set file an earlier conversion remembered in the
+    // settings store (the next start reads it).
+    void RememberCfgFile(const std::string& path) {
+        platform::RegistryKey key;
+        ASSERT_TRUE(key.Create(platform::kTorvikKey));
+        ASSERT_TRUE(key.WriteString("CfgFile", path));
+    }
 
     // The box is switched on afresh (a box that has been read and let go
     // must be switched off and on before it answers again).
@@ -114,7 +133,7 @@ protected:
     std::string UseFile(const TBootloaderFile& file, const std::string& name = "fw.bin") {
         const std::string path = files_ / name;
         WriteFile(path, Bytes(file));
-        form->FileNameEdit->setText(platform::PathToQString(path));
+        form->Controls().FileNameEdit->setText(platform::PathToQString(path));
         return path;
     }
     std::string UseArchive(const std::vector<TBootloaderFile>& list) {
@@ -124,20 +143,20 @@ protected:
         }
         const std::string path = files_ / "archive.bin";
         EXPECT_TRUE(archive.Save(path));
-        form->FileNameEdit->setText(platform::PathToQString(path));
+        form->Controls().FileNameEdit->setText(platform::PathToQString(path));
         return path;
     }
 
-    void PressNext() { QTest::mouseClick(form->NextButton, Qt::LeftButton); }
-    void PressPrev() { QTest::mouseClick(form->PrevButton, Qt::LeftButton); }
+    void PressNext() { QTest::mouseClick(form->Controls().NextButton, Qt::LeftButton); }
+    void PressPrev() { QTest::mouseClick(form->Controls().PrevButton, Qt::LeftButton); }
 
     // Next, then the time the box needs to answer and be read; the state
     // the wizard ends in.
     TWizardState NextAndRead() {
         PressNext();
-        EXPECT_TRUE(test_support::Eventually([&] { return form->FState != wsConnecting; }))
+        EXPECT_TRUE(test_support::Eventually([&] { return form->State() != wsConnecting; }))
             << "the box was not read";
-        return form->FState;
+        return form->State();
     }
 
     // Whether the port can be had for exclusive use (the link has let it go).
@@ -191,12 +210,12 @@ private:
 
 TEST_F(Connecting, NextWithoutAPortFocusesThePortBoxAndDoesNothingElse) {
     UseFile(MakeFirmware());
-    form->PortComboBox->clear();
-    form->FileNameEdit->setFocus();
+    form->Controls().PortComboBox->clear();
+    form->Controls().FileNameEdit->setFocus();
     PressNext();
     ExpectNoBox();
-    EXPECT_EQ(form->focusWidget(), form->PortComboBox);
-    EXPECT_TRUE(form->FFiles.empty()) << "the file was loaded";
+    EXPECT_EQ(form->focusWidget(), form->Controls().PortComboBox);
+    EXPECT_TRUE(form->Files().empty()) << "the file was loaded";
     ExpectStart();
 }
 
@@ -209,11 +228,11 @@ TEST_F(Connecting, AFileThatDoesNotLoadFocusesTheFileAndSaysSo) {
     for (const std::string& path : rows) {
         SCOPED_TRACE(path);
         Mark();
-        form->FileNameEdit->setText(platform::PathToQString(path));
-        form->PortComboBox->setFocus();
+        form->Controls().FileNameEdit->setText(platform::PathToQString(path));
+        form->Controls().PortComboBox->setFocus();
         PressNext();
         ExpectBox(forms::tsInvalidInputFile, platform::ApplicationTitle());
-        EXPECT_EQ(form->focusWidget(), form->FileNameEdit);
+        EXPECT_EQ(form->focusWidget(), form->Controls().FileNameEdit);
         ExpectStart();
     }
     EXPECT_EQ(Commands(), "");
@@ -231,15 +250,15 @@ TEST_F(Connecting, APortHeldByAnotherProgramShowsTheSystemsTextBeforeTheLinkTouc
     EXPECT_EQ(boxes.Last().text, platform::SystemErrorText(EACCES));
     EXPECT_EQ(boxes.Last().caption, pty.PortName());
     EXPECT_EQ(boxes.Last().icon, platform::MessageIcon::Error);
-    EXPECT_EQ(form->focusWidget(), form->PortComboBox);
+    EXPECT_EQ(form->focusWidget(), form->Controls().PortComboBox);
     ExpectStart();
     EXPECT_TRUE(box->Received().empty()) << "the link wrote to the port";
-    EXPECT_EQ(form->FLink.FLinkState.load(), lsIdle);
+    EXPECT_EQ(form->Connection().LinkState(), lsIdle);
 
     // A port that has gone away: the system's words for a missing device.
     Mark();
-    form->PortComboBox->clear();
-    form->PortComboBox->addItem("ttyGONE");
+    form->Controls().PortComboBox->clear();
+    form->Controls().PortComboBox->addItem("ttyGONE");
     PressNext();
     ASSERT_EQ(NewBoxes(), 1u);
     EXPECT_EQ(boxes.Last().text, platform::SystemErrorText(ENOENT));
@@ -254,18 +273,18 @@ TEST_F(Connecting, ABoxThatNeverAnswersKeepsPageStart2UntilPrevClosesTheLink) {
     UseFile(MakeFirmware());
     PressNext();
     ExpectNoBox();
-    EXPECT_EQ(form->FState, wsConnecting);
+    EXPECT_EQ(form->State(), wsConnecting);
     EXPECT_EQ(form->CurrentPage(), "Start2");
-    EXPECT_FALSE(form->NextButton->isEnabled());
-    EXPECT_TRUE(form->PrevButton->isEnabled());
-    EXPECT_FALSE(form->PortComboBox->isEnabled());
-    EXPECT_FALSE(form->FileNameEdit->isEnabled());
-    EXPECT_TRUE(form->Timer.isActive());
-    EXPECT_NE(form->FLink.FLinkState.load(), lsIdle) << "Next returned before the worker began";
+    EXPECT_FALSE(form->Controls().NextButton->isEnabled());
+    EXPECT_TRUE(form->Controls().PrevButton->isEnabled());
+    EXPECT_FALSE(form->Controls().PortComboBox->isEnabled());
+    EXPECT_FALSE(form->Controls().FileNameEdit->isEnabled());
+    EXPECT_TRUE(form->Timer().isActive());
+    EXPECT_NE(form->Connection().LinkState(), lsIdle) << "Next returned before the worker began";
     // The box hears the wake-up, never answers; the wizard keeps waiting.
     ASSERT_TRUE(test_support::Eventually([&] { return !box->Received().empty(); }));
     LetTimePass(500);
-    EXPECT_EQ(form->FState, wsConnecting);
+    EXPECT_EQ(form->State(), wsConnecting);
     EXPECT_EQ(form->CurrentPage(), "Start2");
     EXPECT_FALSE(PortFree());
 
@@ -296,9 +315,10 @@ TEST_F(Connecting, AQueryThatFailsSaysSoAndGoesBackToStart) {
 }
 
 TEST_F(Connecting, AFileThatFitsAsksForConfirmationAfterShowingPageWaitingFirst) {
+    // A negative delay counts as none.
+    Restart("Delay=-5\r\n");
     StartBox();
     UseFile(MakeFirmware({.name = "ZOR 2.1", .V1 = 2, .V2 = 1, .V3 = 0, .B = 7}));
-    S().FDelay = -5;
     // What the box had heard when page "Waiting" was first painted.
     std::optional<std::string> heardAtPaint;
     struct PaintWatch : QObject {
@@ -315,7 +335,7 @@ TEST_F(Connecting, AFileThatFitsAsksForConfirmationAfterShowingPageWaitingFirst)
             heardAtPaint = Commands();
         }
     };
-    QWidget* waiting = form->Notebook->findChild<QWidget*>("Waiting");
+    QWidget* waiting = form->Controls().Notebook->findChild<QWidget*>("Waiting");
     ASSERT_NE(waiting, nullptr);
     waiting->installEventFilter(&watch);
 
@@ -330,21 +350,21 @@ TEST_F(Connecting, AFileThatFitsAsksForConfirmationAfterShowingPageWaitingFirst)
     EXPECT_LT(asked.find('C'), asked.find('D')) << asked;
     EXPECT_LT(asked.find('D'), asked.find('E')) << asked;
     EXPECT_NE(asked.find('E'), std::string::npos) << asked;
-    EXPECT_EQ(form->FLink.FDelay, 0u);
+    EXPECT_EQ(form->Connection().Link().FDelay, 0u);
 
     EXPECT_EQ(form->CurrentPage(), "Info");
-    EXPECT_TRUE(form->NextButton->isEnabled());
-    EXPECT_TRUE(form->PrevButton->isEnabled());
-    EXPECT_FALSE(form->Timer.isActive());
-    EXPECT_FALSE(form->PortComboBox->isEnabled());
-    EXPECT_TRUE(form->ConfirmLabel->isVisibleTo(form.get()));
-    EXPECT_EQ(Text(form->ConfirmLabel), platform::LoadStr(forms::tsPressNextFirmware));
-    EXPECT_FALSE(form->StatusLabel->isVisibleTo(form.get()));
-    EXPECT_FALSE(form->ProgressBar->isVisibleTo(form.get()));
-    EXPECT_FALSE(form->ProgressLabel->isVisibleTo(form.get()));
-    ASSERT_NE(form->FSelectedFile, nullptr);
-    EXPECT_EQ(form->FSelectedFile, &form->FFiles[0]);
-    EXPECT_TRUE(form->FBootloaderVersion.IsValid());
+    EXPECT_TRUE(form->Controls().NextButton->isEnabled());
+    EXPECT_TRUE(form->Controls().PrevButton->isEnabled());
+    EXPECT_FALSE(form->Timer().isActive());
+    EXPECT_FALSE(form->Controls().PortComboBox->isEnabled());
+    EXPECT_TRUE(form->Controls().ConfirmLabel->isVisibleTo(form.get()));
+    EXPECT_EQ(Text(form->Controls().ConfirmLabel), platform::LoadStr(forms::tsPressNextFirmware));
+    EXPECT_FALSE(form->Controls().StatusLabel->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->Controls().ProgressBar->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->Controls().ProgressLabel->isVisibleTo(form.get()));
+    ASSERT_NE(form->SelectedFile(), nullptr);
+    EXPECT_EQ(form->SelectedFile(), &form->Files()[0]);
+    EXPECT_TRUE(form->Connection().Identity().bootloader.IsValid());
     // The line runs at the fastest speed both sides take, not above the
     // configured one.
     EXPECT_GT(box->Baud(), 9600u);
@@ -364,9 +384,9 @@ TEST_F(Connecting, TheLineSpeedStaysWithinTheConfiguredBaudrate) {
     // A negative setting allows no faster speed: the line stays at 9600.
     for (const Row& row : {Row{115200, 115200}, Row{100000, 57600}, Row{-1, 9600}}) {
         SCOPED_TRACE(row.baudrate);
+        Restart("Baudrate=" + std::to_string(row.baudrate) + "\r\n");
         StartBox();
         UseFile(MakeFirmware());
-        S().FBaudrate = row.baudrate;
         ASSERT_EQ(NextAndRead(), wsInfo);
         ExpectNoBox();
         EXPECT_EQ(box->Baud(), row.expected);
@@ -389,13 +409,13 @@ TEST_F(Connecting, TheConfirmationNamesWhatWillBeProgrammed) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        Restart("StartMessage=" + row.startMessage + "\r\n");
         StartBox();
         UseFile(row.file);
-        S().FStartMessage = row.startMessage;
         ASSERT_EQ(NextAndRead(), wsInfo);
         ExpectNoBox();
-        EXPECT_EQ(Text(form->ConfirmLabel), row.expected);
-        EXPECT_TRUE(form->NextButton->isEnabled());
+        EXPECT_EQ(Text(form->Controls().ConfirmLabel), row.expected);
+        EXPECT_TRUE(form->Controls().NextButton->isEnabled());
         PressPrev();
     }
 }
@@ -417,7 +437,7 @@ TEST_F(Connecting, AFileThatDoesNotFitIsShownButCannotBeProgrammed) {
         {"combined file whose data does not fit its firmware",
          MakeCombined({.A = 1}, {.AMin = 3, .AMax = 3}), forms::tsDataNotCompatible},
     };
-    S().FAutoConfirmation = 1; // no run may start by itself
+    Restart("AutoConfirmation=1\r\n"); // no run may start by itself
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Mark();
@@ -426,25 +446,25 @@ TEST_F(Connecting, AFileThatDoesNotFitIsShownButCannotBeProgrammed) {
         ASSERT_EQ(NextAndRead(), wsInfo);
         ExpectBox(row.message, platform::ApplicationTitle());
         EXPECT_EQ(form->CurrentPage(), "Info");
-        EXPECT_FALSE(form->NextButton->isEnabled());
-        EXPECT_TRUE(form->PrevButton->isEnabled());
-        EXPECT_FALSE(form->ConfirmLabel->isVisibleTo(form.get()));
+        EXPECT_FALSE(form->Controls().NextButton->isEnabled());
+        EXPECT_TRUE(form->Controls().PrevButton->isEnabled());
+        EXPECT_FALSE(form->Controls().ConfirmLabel->isVisibleTo(form.get()));
         EXPECT_FALSE(PortFree()) << "the link was closed";
-        EXPECT_GE(form->FLink.FLinkState.load(), static_cast<int>(lsReady));
+        EXPECT_GE(form->Connection().LinkState(), static_cast<int>(lsReady));
         PressPrev();
-        EXPECT_EQ(form->FState, wsStart);
+        EXPECT_EQ(form->State(), wsStart);
     }
 
     // The data of a combined file is checked against the file's own
     // firmware, not the box's. It fits: without auto-confirmation the user
     // is asked to press Next.
-    S().FAutoConfirmation = 0;
+    Restart();
     Mark();
     StartBox();
     UseFile(MakeCombined({.A = 3}, {.AMin = 3, .AMax = 3}));
     ASSERT_EQ(NextAndRead(), wsInfo);
     ExpectNoBox();
-    EXPECT_TRUE(form->NextButton->isEnabled());
+    EXPECT_TRUE(form->Controls().NextButton->isEnabled());
 }
 
 TEST_F(Connecting, FromAnArchiveTheFirstFileThatFitsIsChosen) {
@@ -455,17 +475,17 @@ TEST_F(Connecting, FromAnArchiveTheFirstFileThatFitsIsChosen) {
     UseArchive({misfit, fit, MakeFirmware({.name = "ours too"})});
     ASSERT_EQ(NextAndRead(), wsInfo);
     ExpectNoBox();
-    ASSERT_EQ(form->FFiles.size(), 3u);
-    EXPECT_EQ(form->FSelectedFile, &form->FFiles[1]);
-    EXPECT_EQ(Text(form->NewFirmwareLabel), "ours V3.0.0.0");
+    ASSERT_EQ(form->Files().size(), 3u);
+    EXPECT_EQ(form->SelectedFile(), &form->Files()[1]);
+    EXPECT_EQ(Text(form->Controls().NewFirmwareLabel), "ours V3.0.0.0");
     PressPrev();
 
     // None fits: the first is shown, and the check says why.
     StartBox();
     UseArchive({misfit, MakeFirmware({.name = "other too", .device = otherBox})});
     ASSERT_EQ(NextAndRead(), wsInfo);
-    EXPECT_EQ(form->FSelectedFile, &form->FFiles[0]);
-    EXPECT_EQ(Text(form->NewFirmwareLabel), "other V1.0.0.0");
+    EXPECT_EQ(form->SelectedFile(), &form->Files()[0]);
+    EXPECT_EQ(Text(form->Controls().NewFirmwareLabel), "other V1.0.0.0");
     ExpectBox(forms::tsFirmwareNotSupported, platform::ApplicationTitle());
 }
 
@@ -499,17 +519,17 @@ TEST_F(Connecting, PageInfoShowsTheBoxAndTheFile) {
             p.Override('C', sim::Reply::Line(row.deviceInfo));
             p.Override('E', sim::Reply::Line(row.firmwareInfo));
         });
+        Restart("", row.noRegistry ? std::vector<std::string>{"-z"} : std::vector<std::string>{});
         UseFile(row.file);
-        S().FNoRegistry = row.noRegistry;
         ASSERT_EQ(NextAndRead(), wsInfo);
         ExpectNoBox();
-        EXPECT_EQ(Text(form->SerialNumberLabel), row.serial);
-        EXPECT_EQ(Text(form->FirmwareLabel), row.firmware);
-        EXPECT_EQ(Text(form->NewFirmwareLabel), row.newFirmware);
-        EXPECT_EQ(Text(form->DataSetLabel), row.dataSet);
-        EXPECT_TRUE(form->Label9->isVisibleTo(form.get()));
-        EXPECT_EQ(form->Label10->isVisibleTo(form.get()), !row.newFirmware.empty());
-        EXPECT_EQ(form->Label11->isVisibleTo(form.get()), !row.dataSet.empty());
+        EXPECT_EQ(Text(form->Controls().SerialNumberLabel), row.serial);
+        EXPECT_EQ(Text(form->Controls().FirmwareLabel), row.firmware);
+        EXPECT_EQ(Text(form->Controls().NewFirmwareLabel), row.newFirmware);
+        EXPECT_EQ(Text(form->Controls().DataSetLabel), row.dataSet);
+        EXPECT_TRUE(form->Controls().Label9->isVisibleTo(form.get()));
+        EXPECT_EQ(form->Controls().Label10->isVisibleTo(form.get()), !row.newFirmware.empty());
+        EXPECT_EQ(form->Controls().Label11->isVisibleTo(form.get()), !row.dataSet.empty());
         PressPrev();
     }
 }
@@ -521,41 +541,46 @@ TEST_F(Connecting, PortAndFileAreRememberedUnlessForbidden) {
     WriteFile(other, Bytes(MakeData()));
     struct Row {
         const char* name;
-        std::function<void()> setUp;
+        std::string config; // lines of section "Settings"
+        std::vector<std::string> arguments;
+        bool cfgFileRemembered;      // an earlier conversion stored "earlier.ini"
+        std::function<void()> setUp; // what the user does on page "Start"
         std::string port, file, item;
         std::string cfgFile = "<none>";
     };
-    auto itemList = [&](bool selectable) {
-        S().FItemNames = {"First", "Second"};
-        S().FItemPaths = {file, other};
-        form->FileNameEdit->hide();
-        form->FileNameComboBox->show();
-        form->FileNameComboBox->clear();
-        form->FileNameComboBox->addItems({"First", "Second"});
-        form->FileNameComboBox->setCurrentIndex(1);
-        form->FFileSelectable = selectable;
+    auto typeFile = [&] {
+        form->Controls().FileNameEdit->setText(platform::PathToQString(" " + file + " "));
     };
+    auto chooseSecond = [&] { form->Controls().FileNameComboBox->setCurrentIndex(1); };
+    const std::string twoItems = "File=[Items]\r\n[Items]\r\nFirst=fw.bin\r\nSecond=other.bin\r\n";
+    const std::string oneItem = "File=[One]\r\n[One]\r\nOnly=other.bin\r\n";
     const Row rows[] = {
-        {"the file edit",
-         [&] { form->FileNameEdit->setText(platform::PathToQString(" " + file + " ")); },
-         pty.PortName(), " " + file + " ", "<none>"},
-        {"-z",
-         [&] {
-             S().FNoRegistry = true;
-             form->FLastCfgFile = "earlier.ini";
-         },
-         "<none>", "<none>", "<none>"},
-        {"a remembered parameter set", [&] { form->FLastCfgFile = "earlier.ini"; }, pty.PortName(),
-         " " + file + " ", "<none>", "earlier.ini"},
-        {"an item", [&] { itemList(true); }, pty.PortName(), "<none>", "Second"},
-        {"one fixed item", [&] { itemList(false); }, pty.PortName(), "<none>", "<none>"},
+        {"the file edit", "", {}, false, typeFile, pty.PortName(), " " + file + " ", "<none>"},
+        {"-z", "", {"-z"}, true, typeFile, "<none>", "<none>", "<none>"},
+        {"a remembered parameter set",
+         "",
+         {},
+         true,
+         typeFile,
+         pty.PortName(),
+         " " + file + " ",
+         "<none>",
+         "earlier.ini"},
+        {"an item", twoItems, {}, false, chooseSecond, pty.PortName(), "<none>", "Second"},
+        {"one fixed item", oneItem, {}, false, [] {}, pty.PortName(), "<none>", "<none>"},
     };
+    const std::string store = config_.Path() + "/quillon";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         StartBox();
-        std::filesystem::remove_all(config_.Path() + "/quillon");
-        S().FNoRegistry = false;
-        form->FLastCfgFile.clear();
+        std::filesystem::remove_all(store);
+        if (row.cfgFileRemembered) {
+            RememberCfgFile("earlier.ini");
+        }
+        Restart(row.config, row.arguments);
+        ASSERT_EQ(form->LastCfgFile(), row.cfgFileRemembered ? "earlier.ini" : "");
+        // What is checked below is what this connection stores.
+        std::filesystem::remove_all(store);
         row.setUp();
         ASSERT_EQ(NextAndRead(), wsInfo);
         ExpectNoBox();
@@ -566,7 +591,7 @@ TEST_F(Connecting, PortAndFileAreRememberedUnlessForbidden) {
         PressPrev();
     }
     // The item chosen is the file loaded.
-    EXPECT_EQ(BlockBytes(form->FFiles[0].DataBlocks), BlockBytes(MakeData().DataBlocks));
+    EXPECT_EQ(BlockBytes(form->Files()[0].DataBlocks), BlockBytes(MakeData().DataBlocks));
 }
 
 // The parameter-set conversion as the window runs it.
@@ -574,22 +599,37 @@ class Converting : public Connecting {
 protected:
     void SetUp() override {
         Connecting::SetUp();
-        S().FCfgMode = 1;
-        S().FCfgIdSection = "Settings";
-        S().FCfgFile = files_ / "set.ini";
-        WriteFile(S().FCfgFile, "[Settings]\nId=x\n");
+        WriteFile(files_ / "set.ini", "[Settings]\nId=x\n");
         WriteFile(files_ / "data.dat", Bytes(MakeData({.pages = {0xDD}, .fill = 0x11})));
         WriteFile(files_ / "combined.bin", Bytes(MakeCombined()));
+    }
+
+    // The wizard started afresh with the keys of cfg in its configuration
+    // file.
+    void Configure() {
+        std::string body;
+        for (const auto& [key, value] : cfg) {
+            body += key + "=" + value + "\r\n";
+        }
+        Restart(body);
     }
 
     // A converter made of a shell script; $1 is the parameter set, $2 the
     // result file.
     void FakeConverter(const std::string& body) {
-        S().FCfgPrg = files_ / "conv";
-        WriteFile(S().FCfgPrg, "#!/bin/sh\n" + body + "\n");
-        chmod(S().FCfgPrg.c_str(), 0755);
+        const std::string program = files_ / "conv";
+        WriteFile(program, "#!/bin/sh\n" + body + "\n");
+        chmod(program.c_str(), 0755);
+        cfg["CfgPrg"] = program;
     }
     std::string CopiesDataFile() { return "cp '" + (files_ / "data.dat") + "' \"$2\""; }
+
+    // The configuration the conversion tests start from: mode 1, the set
+    // beside the program, identified in its section "Settings".
+    std::map<std::string, std::string> BaseConfig() const {
+        return {{"CfgMode", "1"}, {"CfgIdSection", "Settings"}, {"CfgFile", files_ / "set.ini"}};
+    }
+    std::map<std::string, std::string> cfg = BaseConfig();
 };
 
 TEST_F(Converting, TheRealConverterAddsTheDataSectionAndTheSetIsRemembered) {
@@ -597,10 +637,11 @@ TEST_F(Converting, TheRealConverterAddsTheDataSectionAndTheSetIsRemembered) {
     sim::BoxConfig config;
     config.identity.deviceInfo = "R M1 H131cd29 F1 V2 D0 C1 I0 N1f4 T7";
     StartBox(config);
-    S().FCfgPrg = EnvDir("ZOR_BIN_DIR") + "/sennox";
-    S().FCfgFile.clear();
-    S().FCfgId = "{6CA2B223-69BD-45dc-B27D-3D22763EEC06}";
-    S().FCfgCaption = "Choose the bike";
+    cfg["CfgPrg"] = EnvDir("ZOR_BIN_DIR") + "/sennox";
+    cfg.erase("CfgFile");
+    cfg["CfgId"] = "{6CA2B223-69BD-45dc-B27D-3D22763EEC06}";
+    cfg["CfgCaption"] = "Choose the bike";
+    Configure();
     const std::string set = EnvDir("ZOR_SOURCE_DIR") + "/examples/road-bike-gsf.ini";
     dialogs.Choose(set);
     // sennox's data is for firmware A 1 build 1.
@@ -609,13 +650,13 @@ TEST_F(Converting, TheRealConverterAddsTheDataSectionAndTheSetIsRemembered) {
     ExpectNoBox();
     ASSERT_EQ(dialogs.Count(), 1u);
     EXPECT_EQ(dialogs.Last().title, "Choose the bike");
-    ASSERT_NE(form->FSelectedFile, nullptr);
-    EXPECT_TRUE(form->FSelectedFile->HasFirmware());
-    EXPECT_TRUE(form->FSelectedFile->HasData());
-    EXPECT_FALSE(Text(form->DataSetLabel).empty());
-    EXPECT_EQ(form->FLastCfgFile, set);
+    ASSERT_NE(form->SelectedFile(), nullptr);
+    EXPECT_TRUE(form->SelectedFile()->HasFirmware());
+    EXPECT_TRUE(form->SelectedFile()->HasData());
+    EXPECT_FALSE(Text(form->Controls().DataSetLabel).empty());
+    EXPECT_EQ(form->LastCfgFile(), set);
     EXPECT_EQ(Stored("CfgFile"), set);
-    EXPECT_EQ(Text(form->ConfirmLabel), platform::LoadStr(forms::tsPressNextFirmware));
+    EXPECT_EQ(Text(form->Controls().ConfirmLabel), platform::LoadStr(forms::tsPressNextFirmware));
 }
 
 TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
@@ -639,25 +680,25 @@ TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
         {"converted file whose firmware cannot be merged",
          [&] { FakeConverter("cp '" + (files_ / "combined.bin") + "' \"$2\""); },
          forms::tsConfigFileInvalid, true},
-        {"no converter configured", [&] { S().FCfgPrg.clear(); }, forms::tsNoConverter},
-        {"converter path names a folder", [&] { S().FCfgPrg = files_.Path(); },
+        {"no converter configured", [&] { cfg.erase("CfgPrg"); }, forms::tsNoConverter},
+        {"converter path names a folder", [&] { cfg["CfgPrg"] = files_.Path(); },
          forms::tsConfigFileInvalid},
         {"parameter set without the identification",
          [&] {
              FakeConverter(CopiesDataFile());
-             S().FCfgId = "other";
+             cfg["CfgId"] = "other";
          },
          forms::tsConfigFileInvalid},
         {"parameter set is a folder",
          [&] {
              FakeConverter(CopiesDataFile());
-             S().FCfgFile = files_ / "folder.ini";
+             cfg["CfgFile"] = files_ / "folder.ini";
          },
          forms::tsConfigFileInvalid},
         {"parameter set is a named pipe",
          [&] {
              FakeConverter(CopiesDataFile());
-             S().FCfgFile = files_ / "pipe.ini";
+             cfg["CfgFile"] = files_ / "pipe.ini";
          },
          forms::tsConfigFileInvalid},
         {"no temporary folder",
@@ -676,23 +717,23 @@ TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Mark();
-        S().FCfgId.clear();
-        S().FCfgFile = files_ / "set.ini";
-        form->FLastCfgFile = "earlier.ini";
+        cfg = BaseConfig();
+        RememberCfgFile("earlier.ini");
         row.setUp();
+        Configure();
         UseFile(MakeFirmware());
         PressNext();
         tmpdir_.Set(tmp_.Path());
         if (row.message == 0) {
             ExpectNoBox();
-            EXPECT_EQ(form->FState, wsConnecting);
-            ASSERT_EQ(form->FFiles.size(), 1u);
-            EXPECT_TRUE(form->FFiles[0].HasData());
-            EXPECT_EQ(form->FLastCfgFile, S().FCfgFile);
+            EXPECT_EQ(form->State(), wsConnecting);
+            ASSERT_EQ(form->Files().size(), 1u);
+            EXPECT_TRUE(form->Files()[0].HasData());
+            EXPECT_EQ(form->LastCfgFile(), S().FCfgFile);
             PressPrev();
         } else {
             ExpectBox(row.message, platform::ApplicationTitle());
-            EXPECT_EQ(form->FLastCfgFile, row.remembered ? S().FCfgFile : "earlier.ini");
+            EXPECT_EQ(form->LastCfgFile(), row.remembered ? S().FCfgFile : "earlier.ini");
             EXPECT_TRUE(PortFree());
         }
         ExpectStart();
@@ -702,18 +743,27 @@ TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
     // The user cancels the choice of the parameter set: nothing is said.
     // The remembered set is gone, so the dialog starts beside the program.
     Mark();
+    cfg = BaseConfig();
     FakeConverter(CopiesDataFile());
-    S().FCfgFile.clear();
-    form->FLastCfgFile = files_ / "gone.ini";
+    cfg.erase("CfgFile");
+    RememberCfgFile(files_ / "gone.ini");
+    Configure();
+    UseFile(MakeFirmware());
     dialogs.Cancel();
     PressNext();
     ASSERT_EQ(dialogs.Count(), 1u);
     EXPECT_EQ(dialogs.Last().initialFolder, files_.Path() + "/");
+    EXPECT_EQ(dialogs.Last().fileName, "*.ini");
+    EXPECT_EQ(dialogs.Last().defaultExtension, "ini");
+    EXPECT_EQ(dialogs.Last().filter, "Configuration Files (*.ini)|*.ini|All Files (*.*)|*.*");
+    EXPECT_EQ(dialogs.Last().mode, platform::FileDialogMode::Open);
     ExpectNoBox();
     ExpectStart();
 
     // A remembered set that exists: the dialog starts at it.
-    form->FLastCfgFile = files_ / "set.ini";
+    RememberCfgFile(files_ / "set.ini");
+    Configure();
+    UseFile(MakeFirmware());
     dialogs.Cancel();
     PressNext();
     ASSERT_EQ(dialogs.Count(), 2u);
@@ -726,23 +776,26 @@ TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
 TEST_F(Converting, ModeTwoReplacesTheDataOfACombinedFileModeOneKeepsIt) {
     const std::string marker = files_ / "converter-ran";
     FakeConverter("touch '" + marker + "'; " + CopiesDataFile());
+    Configure();
     const TBootloaderFile combined = MakeCombined({}, {.pages = {0x40}, .fill = 0x22});
     UseFile(combined);
 
     PressNext();
     ExpectNoBox();
-    ASSERT_EQ(form->FState, wsConnecting);
+    ASSERT_EQ(form->State(), wsConnecting);
     EXPECT_FALSE(std::filesystem::exists(marker)) << "mode 1 converted for a file with data";
-    EXPECT_EQ(BlockBytes(form->FFiles[0].DataBlocks), BlockBytes(combined.DataBlocks));
+    EXPECT_EQ(BlockBytes(form->Files()[0].DataBlocks), BlockBytes(combined.DataBlocks));
     PressPrev();
 
-    S().FCfgMode = 2;
+    cfg["CfgMode"] = "2";
+    Configure();
+    UseFile(combined);
     PressNext();
     ExpectNoBox();
-    ASSERT_EQ(form->FState, wsConnecting);
+    ASSERT_EQ(form->State(), wsConnecting);
     EXPECT_TRUE(std::filesystem::exists(marker));
-    EXPECT_TRUE(form->FFiles[0].HasFirmware());
-    EXPECT_EQ(BlockBytes(form->FFiles[0].DataBlocks),
+    EXPECT_TRUE(form->Files()[0].HasFirmware());
+    EXPECT_EQ(BlockBytes(form->Files()[0].DataBlocks),
               BlockBytes(MakeData({.pages = {0xDD}, .fill = 0x11}).DataBlocks));
     PressPrev();
 }

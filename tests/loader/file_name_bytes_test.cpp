@@ -62,7 +62,8 @@ TEST_F(FileNameBytes, AnArgumentIsProgrammedAndTheXPortKept) {
     ASSERT_TRUE(Eventually([&] { return form->Closed(); })) << form->CurrentPage().toStdString();
     EXPECT_EQ(LoaderExitCode, kExitProgrammed);
     EXPECT_EQ(PagesStored(), firmware_.FirmwareBlocks.size());
-    EXPECT_EQ(box_->PortName(), platform::FromQString(form->PortComboBox->currentText()));
+    EXPECT_EQ(box_->PortName(),
+              platform::FromQString(form->Controls().PortComboBox->currentText()));
     EXPECT_EQ(start.boxes.Count(), 0u);
 }
 
@@ -99,11 +100,11 @@ TEST_P(FileNameSources, NextReadsTheBoxWithTheFileAndStoresItsName) {
     if (source.onStart) {
         source.onStart(*this);
     }
-    QTest::mouseClick(form->NextButton, Qt::LeftButton);
+    QTest::mouseClick(form->Controls().NextButton, Qt::LeftButton);
     ASSERT_TRUE(Eventually([&] { return form->CurrentPage() == "Info"; }))
         << form->CurrentPage().toStdString();
     EXPECT_EQ(start.boxes.Count(), 0u);
-    EXPECT_TRUE(form->NextButton->isEnabled());
+    EXPECT_TRUE(form->Controls().NextButton->isEnabled());
 
     platform::RegistryKey key;
     ASSERT_TRUE(key.Open(std::string(platform::kTorvikKey)));
@@ -125,17 +126,18 @@ INSTANTIATE_TEST_SUITE_P(
                              {"-x", "ttyUSB0"},
                              [](FileNameBytes& t) {
                                  t.start.dialogs.Choose(t.path);
-                                 QTest::mouseClick(t.form->FileNameButton, Qt::LeftButton);
+                                 QTest::mouseClick(t.form->Controls().FileNameButton,
+                                                   Qt::LeftButton);
                              }}),
     [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.what); });
 
 TEST_F(FileNameBytes, ANameTheUserTypesOverTheShownOneIsTheOneOpened) {
     const std::string other = start.File("other.bin", test_support::Bytes(firmware_));
     form = start.Show({"-x", "ttyUSB0", path});
-    form->FileNameEdit->setFocus();
-    form->FileNameEdit->selectAll();
-    QTest::keyClicks(form->FileNameEdit, platform::PathToQString(other));
-    QTest::mouseClick(form->NextButton, Qt::LeftButton);
+    form->Controls().FileNameEdit->setFocus();
+    form->Controls().FileNameEdit->selectAll();
+    QTest::keyClicks(form->Controls().FileNameEdit, platform::PathToQString(other));
+    QTest::mouseClick(form->Controls().NextButton, Qt::LeftButton);
     ASSERT_TRUE(Eventually([&] { return form->CurrentPage() == "Info"; }));
     platform::RegistryKey key;
     ASSERT_TRUE(key.Open(std::string(platform::kTorvikKey)));

@@ -13,6 +13,7 @@
 #include "tests/loader/wizard_start_env.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
+#include "tests/support/bootloader_fixtures.h"
 #include "tests/support/caption_fit.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
@@ -27,6 +28,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -44,6 +46,8 @@ namespace {
 
 using test_support::ScopedEnv;
 
+using wizard_test::Selected;
+
 using platform::MessageButtons;
 using platform::MessageIcon;
 
@@ -52,24 +56,30 @@ constexpr int kWaitMs = 30000;
 
 class Wizard : public ::testing::Test {
 protected:
-    void SetUp() override {
-        form = start.Show();
+    void SetUp() override { Start(); }
+    void TearDown() override { End(); }
+
+    // The wizard started afresh: the program alone in its folder, configured
+    // with configBody (lines of its section "Settings") when given, with
+    // these arguments after the program's entry.
+    void Start(const std::string& configBody = "", const std::vector<std::string>& arguments = {}) {
+        End();
+        if (!configBody.empty()) {
+            start.Config(".cfg", configBody);
+        }
+        form = start.Show(arguments);
         closedSpy = std::make_unique<QSignalSpy>(form.get(), &TMainForm::WindowClosed);
     }
-    void TearDown() override {
-        if (!form->Closed()) {
+    void End() {
+        if (form && !form->Closed()) {
             form->close();
         }
         closedSpy.reset();
         form.reset();
     }
 
-    // The wizard in state s, with the controls of situation (as the later
-    // steps of the wizard leave them).
-    void Enter(TWizardState s, TWizardSituation situation) {
-        form->ShowSituation(situation);
-        form->FState = s;
-    }
+    const Ui_TMainForm& C() const { return form->Controls(); }
+    void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     QString Text(int id) { return platform::ToQString(platform::LoadStr(id)); }
 
@@ -80,6 +90,119 @@ protected:
     test_support::FakeFileDialogs& dialogs = start.dialogs;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<QSignalSpy> closedSpy;
+};
+
+// The wizard on a machine with one serial port, ttyUSB0, and a simulated
+// box on it that the user switches on when the test says so. The wizard
+// reaches each of its situations as the user takes it there.
+class WizardWithBox : public Wizard {
+protected:
+    void TearDown() override {
+        Wizard::TearDown();
+        if (box) {
+            box->Stop();
+        }
+    }
+
+    // The box is switched on afresh (a box that has been read and let go
+    // must be switched off and on before it answers again).
+    void StartBox(sim::BoxConfig config = SlowPrompts()) {
+        if (box) {
+            box->Stop();
+        }
+        box = std::make_unique<sim::SimBox>(pty.Master(), pty.Slave(), std::move(config));
+        box->Start();
+    }
+    static sim::BoxConfig SlowPrompts() {
+        sim::BoxConfig config;
+        config.promptIntervalMs = 400;
+        return config;
+    }
+    std::string Commands() {
+        return box->With([](sim::BoxProtocol& p) { return p.Commands(); });
+    }
+
+    // The wizard started on the box's port with a bootloader file beside
+    // the program (the command line names both).
+    void StartOnPort(const TBootloaderFile& file = test_support::MakeFirmware({.blocks = 3}),
+                     const std::string& configBody = "") {
+        test_support::WriteFile(program_ / "fw.bin", test_support::Bytes(file));
+        Start(configBody, {"-x", "ttyUSB0", program_ / "fw.bin"});
+    }
+    // Next on page "Start" while the box does not answer (yet): page "Start2".
+    void ReachConnecting() {
+        Click(C().NextButton);
+        ASSERT_EQ(form->State(), wsConnecting);
+    }
+    // Next on page "Start" with the box switched on: the wizard reads it and
+    // shows page "Info".
+    void ReachInfo() {
+        StartBox();
+        Click(C().NextButton);
+        ASSERT_TRUE(test_support::Eventually([&] { return form->State() != wsConnecting; }))
+            << "the box was not read";
+        ASSERT_EQ(form->State(), wsInfo);
+        ASSERT_EQ(form->CurrentPage(), "Info");
+    }
+    // Next on page "Info": the run writes the file and ends (the box stores
+    // each block after a while, so that the run can be watched).
+    void RunToTheEnd() {
+        Click(C().NextButton);
+        ASSERT_EQ(form->State(), wsInfo);
+        ASSERT_TRUE(C().StatusLabel->isVisibleTo(form.get()));
+    }
+    // Runs action once while the run goes on: posted when the bar reaches
+    // its first step, it comes through where the run lets the window handle
+    // events, between two block attempts.
+    void DuringTheRun(std::function<void()> action) {
+        auto pending = std::make_shared<std::function<void()>>(std::move(action));
+        QObject::connect(C().ProgressBar, &QProgressBar::valueChanged, form.get(),
+                         [this, pending](int value) {
+                             if (value == 1 && *pending) {
+                                 QTimer::singleShot(0, form.get(), std::move(*pending));
+                                 *pending = nullptr;
+                             }
+                         });
+    }
+    // The firmware file that fits no box of this kind.
+    static TBootloaderFile Misfit() {
+        return test_support::MakeFirmware({.device = {.MMin = 1, .MMax = 2}});
+    }
+
+    // Takes the wizard, started on the port, into situation as the user
+    // does and then runs action there (during the run, for Programming).
+    // FileDoesNotFit needs the wizard started with Misfit(); Reading cannot
+    // be acted in (the reading holds the window).
+    void ReachThenDo(TWizardSituation situation, const std::function<void()>& action) {
+        using S = TWizardSituation;
+        switch (situation) {
+        case S::Start:
+            break;
+        case S::Connecting:
+            ReachConnecting();
+            break;
+        case S::Reading:
+            ADD_FAILURE() << "nothing can be done while the box is read";
+            return;
+        case S::FileFits:
+        case S::FileDoesNotFit:
+            ReachInfo();
+            break;
+        case S::Programming:
+            ReachInfo();
+            DuringTheRun(action);
+            Click(C().NextButton); // returns once the run has ended
+            return;
+        case S::RunEnded:
+            ReachInfo();
+            RunToTheEnd();
+            break;
+        }
+        action();
+    }
+
+    sim::PtyPair& pty = start.Plug("ttyUSB0");
+    std::unique_ptr<sim::SimBox> box;
 };
 
 TEST_F(Wizard, FormHoldsEveryControlWhereTheDesignPutsIt) {
@@ -137,40 +260,40 @@ TEST_F(Wizard, FormHoldsEveryControlWhereTheDesignPutsIt) {
         EXPECT_EQ(w->height(), p.geometry.height()) << p.name;
         EXPECT_GE(w->width(), p.geometry.width()) << p.name;
     }
-    // The notebook's pages, in order, selected by name.
-    ASSERT_EQ(form->Notebook->count(), 4);
+    // The notebook's pages, in order, named; the wizard opens on "Start"
+    // (the others are shown on the way, see WizardWithBox below).
+    ASSERT_EQ(form->Controls().Notebook->count(), 4);
     const char* pages[] = {"Start", "Start2", "Waiting", "Info"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(form->Notebook->widget(i)->objectName().toStdString(), pages[i]);
-        form->ShowPage(QString::fromLatin1(pages[i]));
-        EXPECT_EQ(form->Notebook->currentIndex(), i);
-        EXPECT_EQ(form->CurrentPage().toStdString(), pages[i]);
+        EXPECT_EQ(form->Controls().Notebook->widget(i)->objectName().toStdString(), pages[i]);
     }
+    EXPECT_EQ(form->Controls().Notebook->currentIndex(), 0);
+    EXPECT_EQ(form->CurrentPage().toStdString(), "Start");
     // Captions, focus labels, buttons.
-    EXPECT_EQ(form->Label1->text(), "&Serial Port:");
-    EXPECT_EQ(form->Label1->buddy(), form->PortComboBox);
-    EXPECT_EQ(form->Label2->text(), "&File Name:");
-    EXPECT_EQ(form->Label2->buddy(), form->FileNameEdit);
-    EXPECT_EQ(form->FileNameButton->text(), "...");
-    EXPECT_EQ(form->NextButton->text(), "&Next >>");
-    EXPECT_EQ(form->PrevButton->text(), "<< &Prev");
-    EXPECT_EQ(form->CancelButton->text(), "Close");
-    EXPECT_TRUE(form->NextButton->isDefault());
-    EXPECT_EQ(form->Label6->text(), "Turn device on");
-    EXPECT_EQ(form->Label7->text(), "Reading device information...");
-    EXPECT_EQ(form->Label8->text(), "Serial number:");
-    EXPECT_EQ(form->Label9->text(), "Firmware:");
-    EXPECT_EQ(form->Label10->text(), "New firmware:");
-    EXPECT_EQ(form->Label11->text(), "Configuration:");
-    EXPECT_EQ(form->ProgressLabel->text(), "Progress:");
-    EXPECT_EQ(form->ConfirmLabel->text(), "Press \"Next\" to program new firmware");
-    EXPECT_TRUE(form->Label6->alignment() & Qt::AlignHCenter);
-    EXPECT_TRUE(form->StatusLabel->isHidden());
-    EXPECT_EQ(form->ProgressBar->minimum(), 0);
-    EXPECT_EQ(form->ProgressBar->maximum(), 100);
-    EXPECT_EQ(form->ProgressBar->value(), 100);
-    EXPECT_FALSE(form->PortComboBox->isEditable());
-    EXPECT_FALSE(form->FileNameComboBox->isEditable());
+    EXPECT_EQ(form->Controls().Label1->text(), "&Serial Port:");
+    EXPECT_EQ(form->Controls().Label1->buddy(), form->Controls().PortComboBox);
+    EXPECT_EQ(form->Controls().Label2->text(), "&File Name:");
+    EXPECT_EQ(form->Controls().Label2->buddy(), form->Controls().FileNameEdit);
+    EXPECT_EQ(form->Controls().FileNameButton->text(), "...");
+    EXPECT_EQ(form->Controls().NextButton->text(), "&Next >>");
+    EXPECT_EQ(form->Controls().PrevButton->text(), "<< &Prev");
+    EXPECT_EQ(form->Controls().CancelButton->text(), "Close");
+    EXPECT_TRUE(form->Controls().NextButton->isDefault());
+    EXPECT_EQ(form->Controls().Label6->text(), "Turn device on");
+    EXPECT_EQ(form->Controls().Label7->text(), "Reading device information...");
+    EXPECT_EQ(form->Controls().Label8->text(), "Serial number:");
+    EXPECT_EQ(form->Controls().Label9->text(), "Firmware:");
+    EXPECT_EQ(form->Controls().Label10->text(), "New firmware:");
+    EXPECT_EQ(form->Controls().Label11->text(), "Configuration:");
+    EXPECT_EQ(form->Controls().ProgressLabel->text(), "Progress:");
+    EXPECT_EQ(form->Controls().ConfirmLabel->text(), "Press \"Next\" to program new firmware");
+    EXPECT_TRUE(form->Controls().Label6->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(form->Controls().StatusLabel->isHidden());
+    EXPECT_EQ(form->Controls().ProgressBar->minimum(), 0);
+    EXPECT_EQ(form->Controls().ProgressBar->maximum(), 100);
+    EXPECT_EQ(form->Controls().ProgressBar->value(), 100);
+    EXPECT_FALSE(form->Controls().PortComboBox->isEditable());
+    EXPECT_FALSE(form->Controls().FileNameComboBox->isEditable());
     // The window: fixed size, minimise box and system menu, no maximise.
     EXPECT_EQ(form->size(), QSize(502, 357));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -179,24 +302,22 @@ TEST_F(Wizard, FormHoldsEveryControlWhereTheDesignPutsIt) {
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     // The timer: 100 ms, off.
-    EXPECT_EQ(form->Timer.interval(), 100);
-    EXPECT_FALSE(form->Timer.isActive());
-    // The two open dialogs.
-    EXPECT_EQ(form->OpenDialog.defaultExtension, "bin");
-    EXPECT_EQ(form->OpenDialog.fileName, "*.bin");
-    EXPECT_EQ(form->OpenDialog.filter,
+    EXPECT_EQ(form->Timer().interval(), 100);
+    EXPECT_FALSE(form->Timer().isActive());
+    // The dialog of the bootloader files (the parameter-set dialog is
+    // made for each conversion: connecting_test.cpp).
+    EXPECT_EQ(form->OpenDialog().defaultExtension, "bin");
+    EXPECT_EQ(form->OpenDialog().fileName, "*.bin");
+    EXPECT_EQ(form->OpenDialog().filter,
               "Firmware and Data Files|*.bin;*.dat;*.fw|All Files (*.*)|*.*");
-    EXPECT_TRUE(form->OpenDialog.fileMustExist);
-    EXPECT_EQ(form->OpenCfgDialog.defaultExtension, "ini");
-    EXPECT_EQ(form->OpenCfgDialog.fileName, "*.ini");
-    EXPECT_EQ(form->OpenCfgDialog.filter, "Configuration Files (*.ini)|*.ini|All Files (*.*)|*.*");
+    EXPECT_TRUE(form->OpenDialog().fileMustExist);
 }
 
 TEST_F(Wizard, TabGoesThroughTheInputsThenNextPrevAndClose) {
-    form->FileNameComboBox->show();
-    form->PrevButton->setEnabled(true);
+    form->Controls().FileNameComboBox->show();
+    form->Controls().PrevButton->setEnabled(true);
     std::vector<std::string> order;
-    QWidget* w = form->PortComboBox;
+    QWidget* w = form->Controls().PortComboBox;
     for (int i = 0; i < 7; ++i) {
         order.push_back(w->objectName().toStdString());
         do {
@@ -212,16 +333,17 @@ TEST_F(Wizard, EveryCaptionAndEveryTextOfTheTableFitsItsControl) {
     // The step labels show these texts during the wizard, the cancel button
     // these captions.
     const std::vector<std::pair<QWidget*, std::vector<int>>> otherTexts = {
-        {form->Label3,
+        {form->Controls().Label3,
          {forms::tsFixedLine1, forms::tsPortLine1, forms::tsFileLine1, forms::tsPortAndFileLine1}},
-        {form->Label4,
+        {form->Controls().Label4,
          {forms::tsFixedLine2, forms::tsPortLine2, forms::tsFileLine2, forms::tsPortAndFileLine2}},
-        {form->Label5, {forms::tsPortLine3, forms::tsFileLine3, forms::tsPortAndFileLine3}},
-        {form->ConfirmLabel, {forms::tsPressNextFirmware, forms::tsPressNextData}},
-        {form->StatusLabel,
+        {form->Controls().Label5,
+         {forms::tsPortLine3, forms::tsFileLine3, forms::tsPortAndFileLine3}},
+        {form->Controls().ConfirmLabel, {forms::tsPressNextFirmware, forms::tsPressNextData}},
+        {form->Controls().StatusLabel,
          {forms::tsFirmwareSuccess, forms::tsFirmwareError, forms::tsDataSuccess,
           forms::tsDataError}},
-        {form->CancelButton, {forms::tsClose, forms::tsCancel}},
+        {form->Controls().CancelButton, {forms::tsClose, forms::tsCancel}},
     };
     test_support::OtherTexts others;
     for (const auto& [control, ids] : otherTexts) {
@@ -232,13 +354,13 @@ TEST_F(Wizard, EveryCaptionAndEveryTextOfTheTableFitsItsControl) {
         others.emplace_back(control, texts);
     }
     test_support::ExpectCaptionsFit(*form, others);
-    EXPECT_TRUE(form->Label3->font().bold());
-    EXPECT_EQ(form->Label3->font().pixelSize(), kWizardStepFontPixels);
-    EXPECT_FALSE(form->Label1->font().bold());
+    EXPECT_TRUE(form->Controls().Label3->font().bold());
+    EXPECT_EQ(form->Controls().Label3->font().pixelSize(), kWizardStepFontPixels);
+    EXPECT_FALSE(form->Controls().Label1->font().bold());
 }
 
 TEST_F(Wizard, FirstShowLeavesTheWizardWaitingOnPageStart) {
-    EXPECT_EQ(form->FState, wsStart);
+    EXPECT_EQ(form->State(), wsStart);
     EXPECT_EQ(form->CurrentPage(), "Start");
     EXPECT_EQ(form->windowTitle(), "Firmware Update");
     EXPECT_EQ(platform::ApplicationTitle(), "Firmware Update");
@@ -247,198 +369,295 @@ TEST_F(Wizard, FirstShowLeavesTheWizardWaitingOnPageStart) {
     EXPECT_EQ(s.FStartPage, 1);
     EXPECT_EQ(s.FBaudrate, 230400);
     EXPECT_EQ(s.FRegKey, platform::kTorvikKey);
-    EXPECT_TRUE(form->FPortSelectable);
-    EXPECT_TRUE(form->FFileSelectable);
-    EXPECT_TRUE(form->NextButton->isEnabled());
-    EXPECT_FALSE(form->PrevButton->isEnabled());
-    EXPECT_TRUE(form->PortComboBox->isEnabled());
-    EXPECT_TRUE(form->FileNameEdit->isEnabled());
-    EXPECT_TRUE(form->FileNameComboBox->isHidden());
-    EXPECT_EQ(form->Label3->text(), "1. Select serial port and file name");
-    EXPECT_EQ(form->focusWidget(), form->PortComboBox);
-    EXPECT_FALSE(form->Timer.isActive());
+    EXPECT_TRUE(form->PortSelectable());
+    EXPECT_TRUE(form->FileSelectable());
+    EXPECT_TRUE(form->Controls().NextButton->isEnabled());
+    EXPECT_FALSE(form->Controls().PrevButton->isEnabled());
+    EXPECT_TRUE(form->Controls().PortComboBox->isEnabled());
+    EXPECT_TRUE(form->Controls().FileNameEdit->isEnabled());
+    EXPECT_TRUE(form->Controls().FileNameComboBox->isHidden());
+    EXPECT_EQ(form->Controls().Label3->text(), "1. Select serial port and file name");
+    EXPECT_EQ(form->focusWidget(), form->Controls().PortComboBox);
+    EXPECT_FALSE(form->Timer().isActive());
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
-TEST_F(Wizard, ControlsFollowTheSituation) {
-    struct Row {
-        TWizardSituation situation;
-        const char* page;
-        bool next, prev;
-        const char* cancel;
-        bool inputs, timer, confirm, progress, status;
-    };
-    using S = TWizardSituation;
-    const Row rows[] = {
-        {S::Connecting, "Start2", false, true, "Close", false, true, false, false, false},
-        {S::Reading, "Waiting", false, false, "Close", false, false, false, false, false},
-        {S::FileFits, "Info", true, true, "Close", false, false, true, false, false},
-        {S::FileDoesNotFit, "Info", false, true, "Close", false, false, false, false, false},
-        {S::Programming, "Info", false, false, "Cancel", false, false, false, true, false},
-        {S::RunEnded, "Info", false, true, "Close", false, false, false, false, true},
-        {S::Start, "Start", true, false, "Close", true, false, false, false, false},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.page);
-        form->ShowSituation(r.situation);
-        EXPECT_EQ(form->CurrentPage().toStdString(), r.page);
-        EXPECT_EQ(form->NextButton->isEnabled(), r.next);
-        EXPECT_EQ(form->PrevButton->isEnabled(), r.prev);
-        EXPECT_EQ(form->CancelButton->text().toStdString(), r.cancel);
-        for (QWidget* input :
-             {static_cast<QWidget*>(form->PortComboBox), static_cast<QWidget*>(form->FileNameEdit),
-              static_cast<QWidget*>(form->FileNameButton),
-              static_cast<QWidget*>(form->FileNameComboBox)}) {
-            EXPECT_EQ(input->isEnabled(), r.inputs) << input->objectName().toStdString();
-        }
-        EXPECT_EQ(form->Timer.isActive(), r.timer);
-        EXPECT_EQ(form->ConfirmLabel->isVisibleTo(form.get()), r.confirm && r.page[0] == 'I');
-        EXPECT_EQ(!form->ConfirmLabel->isHidden(), r.confirm);
-        EXPECT_EQ(!form->ProgressLabel->isHidden(), r.progress);
-        EXPECT_EQ(!form->ProgressBar->isHidden(), r.progress);
-        EXPECT_EQ(!form->StatusLabel->isHidden(), r.status);
+// What the controls show in a situation of the wizard.
+struct Situation {
+    std::string page;
+    bool next = false, prev = false;
+    std::string cancel;
+    bool inputs = false; // port and file controls
+    bool timer = false;
+    bool confirm = false, progress = false, status = false; // shown (on page "Info")
+};
+
+Situation Look(const TMainForm& form) {
+    const Ui_TMainForm& c = form.Controls();
+    Situation s;
+    s.page = form.CurrentPage().toStdString();
+    s.next = c.NextButton->isEnabled();
+    s.prev = c.PrevButton->isEnabled();
+    s.cancel = c.CancelButton->text().toStdString();
+    s.inputs = c.PortComboBox->isEnabled();
+    for (QWidget* input :
+         {static_cast<QWidget*>(c.FileNameEdit), static_cast<QWidget*>(c.FileNameButton),
+          static_cast<QWidget*>(c.FileNameComboBox)}) {
+        EXPECT_EQ(input->isEnabled(), s.inputs) << input->objectName().toStdString();
+    }
+    s.timer = form.Timer().isActive();
+    s.confirm = !c.ConfirmLabel->isHidden();
+    s.progress = !c.ProgressLabel->isHidden();
+    EXPECT_EQ(!c.ProgressBar->isHidden(), s.progress);
+    s.status = !c.StatusLabel->isHidden();
+    return s;
+}
+
+void ExpectSituation(const Situation& seen, const Situation& expected) {
+    EXPECT_EQ(seen.page, expected.page);
+    EXPECT_EQ(seen.next, expected.next);
+    EXPECT_EQ(seen.prev, expected.prev);
+    EXPECT_EQ(seen.cancel, expected.cancel);
+    EXPECT_EQ(seen.inputs, expected.inputs);
+    EXPECT_EQ(seen.timer, expected.timer);
+    EXPECT_EQ(seen.confirm, expected.confirm);
+    EXPECT_EQ(seen.progress, expected.progress);
+    EXPECT_EQ(seen.status, expected.status);
+}
+
+TEST_F(WizardWithBox, ControlsFollowTheSituation) {
+    //                   page      next   prev   cancel   inputs timer confirm progr. status
+    const Situation start{"Start", true, false, "Close", true, false, false, false, false};
+    const Situation connecting{"Start2", false, true, "Close", false, true, false, false, false};
+    const Situation reading{"Waiting", false, false, "Close", false, false, false, false, false};
+    const Situation fits{"Info", true, true, "Close", false, false, true, false, false};
+    const Situation doesNotFit{"Info", false, true, "Close", false, false, false, false, false};
+    const Situation programming{"Info", false, false, "Cancel", false, false, false, true, false};
+    const Situation runEnded{"Info", false, true, "Close", false, false, false, false, true};
+
+    StartOnPort();
+    {
+        SCOPED_TRACE("start");
+        ExpectSituation(Look(*form), start);
+    }
+    {
+        SCOPED_TRACE("connecting");
+        ReachConnecting();
+        ExpectSituation(Look(*form), connecting);
+    }
+    {
+        // The box is read; a query it refuses shows the message while the
+        // wizard still shows what it does during the reading.
+        SCOPED_TRACE("reading");
+        StartBox();
+        box->With([](sim::BoxProtocol& p) { p.Override('B', sim::Reply::Error("no")); });
+        std::optional<Situation> seen;
+        boxes.OnShow([&](const platform::MessageBoxRequest&) {
+            seen = Look(*form);
+            return std::nullopt;
+        });
+        ASSERT_TRUE(test_support::Eventually([&] { return form->State() != wsConnecting; }));
+        boxes.OnShow(nullptr);
+        ASSERT_TRUE(seen.has_value());
+        ExpectSituation(*seen, reading);
+        EXPECT_EQ(form->State(), wsStart);
+    }
+    {
+        SCOPED_TRACE("the file fits");
+        ReachInfo();
+        ExpectSituation(Look(*form), fits);
+    }
+    {
+        SCOPED_TRACE("programming, then the run ended");
+        std::optional<Situation> seen;
+        DuringTheRun([&] { seen = Look(*form); });
+        RunToTheEnd();
+        ASSERT_TRUE(seen.has_value());
+        ExpectSituation(*seen, programming);
+        ExpectSituation(Look(*form), runEnded);
+    }
+    {
+        SCOPED_TRACE("the file does not fit");
+        Click(C().PrevButton);
+        test_support::WriteFile(program_ / "fw.bin", test_support::Bytes(Misfit()));
+        ReachInfo();
+        EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsFirmwareNotSupported));
+        ExpectSituation(Look(*form), doesNotFit);
+    }
+    {
+        // The timer keeps ticking (without effect) after Prev.
+        SCOPED_TRACE("start again");
+        Click(C().PrevButton);
+        Situation again = start;
+        ExpectSituation(Look(*form), again);
     }
 }
 
-TEST_F(Wizard, InputsTakeTheWindowColourWhenChoosableAndTheButtonFaceOtherwise) {
+TEST_F(WizardWithBox, InputsTakeTheWindowColourWhenChoosableAndTheButtonFaceOtherwise) {
     const QColor window = QGuiApplication::palette().color(QPalette::Base);
     const QColor face = QGuiApplication::palette().color(QPalette::Button);
     ASSERT_NE(window, face);
     auto base = [](QWidget* w) { return w->palette().color(QPalette::Base); };
+    test_support::WriteFile(program_ / "fw.bin", test_support::Bytes(test_support::MakeFirmware()));
     struct Case {
         bool port, file;
     };
     for (const Case c :
          {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
         SCOPED_TRACE(std::to_string(c.port) + std::to_string(c.file));
-        form->FPortSelectable = c.port;
-        form->FFileSelectable = c.file;
-        form->EnableInputs();
-        EXPECT_EQ(form->PortComboBox->isEnabled(), c.port);
-        EXPECT_EQ(form->FileNameEdit->isEnabled(), c.file);
-        EXPECT_EQ(form->FileNameButton->isEnabled(), c.file);
-        EXPECT_EQ(form->FileNameComboBox->isEnabled(), c.file);
-        EXPECT_EQ(base(form->PortComboBox), c.port ? window : face);
-        EXPECT_EQ(base(form->FileNameEdit), c.file ? window : face);
-        EXPECT_EQ(base(form->FileNameComboBox), c.file ? window : face);
-        // Focus: the port box when it can take it; the file control next.
-        EXPECT_EQ(form->FocusPortControl(), c.port);
+        // A protected port that is present cannot be chosen; a single item
+        // cannot be chosen either (it is shown in the item box).
+        std::string config = c.port ? "" : "Port=ttyUSB0\r\nProtectPort=1\r\n";
+        std::vector<std::string> arguments;
         if (c.port) {
-            EXPECT_EQ(form->focusWidget(), form->PortComboBox);
+            arguments.push_back("ttyUSB0");
         }
-        EXPECT_EQ(form->FocusFileControl(), c.file);
         if (c.file) {
-            EXPECT_EQ(form->focusWidget(), form->FileNameEdit);
+            arguments.push_back(program_ / "fw.bin");
+        } else {
+            config += "File=[One]\r\n[One]\r\nOnly=fw.bin\r\n";
         }
-        form->DisableInputs();
+        Start(config, arguments);
+        QWidget* fileControl =
+            c.file ? static_cast<QWidget*>(C().FileNameEdit) : C().FileNameComboBox;
+        EXPECT_EQ(form->PortSelectable(), c.port);
+        EXPECT_EQ(form->FileSelectable(), c.file);
+        EXPECT_EQ(C().PortComboBox->isEnabled(), c.port);
+        EXPECT_EQ(C().FileNameEdit->isEnabled(), c.file);
+        EXPECT_EQ(C().FileNameButton->isEnabled(), c.file);
+        EXPECT_EQ(C().FileNameComboBox->isEnabled(), c.file);
+        EXPECT_EQ(base(C().PortComboBox), c.port ? window : face);
+        EXPECT_EQ(base(C().FileNameEdit), c.file ? window : face);
+        EXPECT_EQ(base(C().FileNameComboBox), c.file ? window : face);
+        // Focus: the port box when it can take it; the file control next.
+        EXPECT_EQ(form->focusWidget(),
+                  c.port ? static_cast<QWidget*>(C().PortComboBox)
+                         : (c.file ? fileControl : static_cast<QWidget*>(C().NextButton)));
+        ASSERT_EQ(Selected(*C().PortComboBox), "ttyUSB0");
+
+        // While connecting every input is disabled and grey.
+        ReachConnecting();
         for (QWidget* w :
-             {static_cast<QWidget*>(form->PortComboBox), static_cast<QWidget*>(form->FileNameEdit),
-              static_cast<QWidget*>(form->FileNameComboBox)}) {
+             {static_cast<QWidget*>(C().PortComboBox), static_cast<QWidget*>(C().FileNameEdit),
+              static_cast<QWidget*>(C().FileNameComboBox)}) {
             EXPECT_FALSE(w->isEnabled());
             EXPECT_EQ(base(w), face);
         }
-        EXPECT_FALSE(form->FileNameButton->isEnabled());
-        EXPECT_FALSE(form->FocusPortControl());
-        EXPECT_FALSE(form->FocusFileControl());
+        EXPECT_FALSE(C().FileNameButton->isEnabled());
+        // Prev: as they were, and the focus on the file control first.
+        Click(C().PrevButton);
+        EXPECT_EQ(C().PortComboBox->isEnabled(), c.port);
+        EXPECT_EQ(base(C().PortComboBox), c.port ? window : face);
+        EXPECT_EQ(base(C().FileNameEdit), c.file ? window : face);
+        EXPECT_EQ(form->focusWidget(), c.file ? fileControl
+                                              : (c.port ? static_cast<QWidget*>(C().PortComboBox)
+                                                        : static_cast<QWidget*>(C().NextButton)));
     }
 }
 
-TEST_F(Wizard, FileControlIsTheItemBoxWhenTheEditIsHidden) {
-    form->FileNameEdit->hide();
-    form->FileNameButton->hide();
-    form->FileNameComboBox->show();
-    form->FFileSelectable = true;
-    form->EnableInputs();
-    EXPECT_TRUE(form->FocusFileControl());
-    EXPECT_EQ(form->focusWidget(), form->FileNameComboBox);
-    // A hidden edit is not tried even when the box cannot take the focus.
-    form->FileNameComboBox->setEnabled(false);
-    EXPECT_FALSE(form->FocusFileControl());
-    // A shown but disabled edit ends the search: the box is not tried.
-    form->FileNameEdit->show();
-    form->FileNameEdit->setEnabled(false);
-    form->FileNameComboBox->setEnabled(true);
-    EXPECT_FALSE(form->FocusFileControl());
+TEST_F(WizardWithBox, FileControlIsTheItemBoxWhenTheEditIsHidden) {
+    test_support::WriteFile(program_ / "a.bin", test_support::Bytes(test_support::MakeFirmware()));
+    test_support::WriteFile(program_ / "b.bin", test_support::Bytes(test_support::MakeFirmware()));
+    Start("File=[Two]\r\n[Two]\r\nFirst=a.bin\r\nSecond=b.bin\r\n", {"ttyUSB0"});
+    EXPECT_TRUE(C().FileNameEdit->isHidden());
+    EXPECT_FALSE(C().FileNameComboBox->isHidden());
+    ReachConnecting();
+    Click(C().PrevButton);
+    EXPECT_EQ(form->focusWidget(), C().FileNameComboBox);
+    // The hidden edit is not tried when the item box cannot take the focus:
+    // a single item, a protected port, and the focus goes to Next.
+    Start("Port=ttyUSB0\r\nProtectPort=1\r\nFile=[One]\r\n[One]\r\nOnly=a.bin\r\n");
+    EXPECT_TRUE(C().FileNameEdit->isHidden());
+    ReachConnecting();
+    Click(C().PrevButton);
+    EXPECT_EQ(form->focusWidget(), C().NextButton);
 }
 
-TEST_F(Wizard, PrevReturnsToStartFromConnectingAndInfoOnly) {
+TEST_F(WizardWithBox, PrevReturnsToStartFromConnectingAndInfoOnly) {
+    using S = TWizardSituation;
     struct Row {
-        TWizardState state;
-        TWizardSituation situation;
+        const char* name;
+        S situation;
         bool returns;
     };
-    using S = TWizardSituation;
     const Row rows[] = {
-        {wsConnecting, S::Connecting, true},
-        {wsInfo, S::Reading, true},
-        {wsInfo, S::FileFits, true},
-        {wsInfo, S::FileDoesNotFit, true},
-        {wsInfo, S::RunEnded, true},
-        {wsStart, S::Start, false},
-        {wsProgramming, S::Programming, false},
+        {"connecting", S::Connecting, true},
+        {"the file fits", S::FileFits, true},
+        {"the file does not fit", S::FileDoesNotFit, true},
+        {"run ended", S::RunEnded, true},
+        {"start", S::Start, false},
+        {"programming", S::Programming, false},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(static_cast<int>(r.state));
-        Enter(r.state, r.situation);
-        const QString page = form->CurrentPage();
-        const bool next = form->NextButton->isEnabled();
-        const bool prev = form->PrevButton->isEnabled();
-        const bool timer = form->Timer.isActive();
-        form->PrevButtonClick();
-        if (r.returns) {
-            wizard_test::ExpectPageStartAsItWas(*form);
-            // The file control first, then the port box.
-            EXPECT_EQ(form->focusWidget(), form->FileNameEdit);
-        } else {
-            EXPECT_EQ(form->FState, r.state);
-            EXPECT_EQ(form->CurrentPage(), page);
-            EXPECT_EQ(form->NextButton->isEnabled(), next);
-            EXPECT_EQ(form->PrevButton->isEnabled(), prev);
-        }
-        // The timer keeps ticking (without effect) after Prev.
-        EXPECT_EQ(form->Timer.isActive(), timer);
-        EXPECT_FALSE(form->Closed());
+        SCOPED_TRACE(r.name);
+        StartOnPort(r.situation == S::FileDoesNotFit ? Misfit()
+                                                     : test_support::MakeFirmware({.blocks = 3}));
+        // Prev in the row's situation.
+        auto pressPrev = [&] {
+            const std::string page = form->CurrentPage().toStdString();
+            const bool next = C().NextButton->isEnabled();
+            const bool prev = C().PrevButton->isEnabled();
+            const bool timer = form->Timer().isActive();
+            const TWizardState state = form->State();
+            Click(C().PrevButton);
+            if (r.returns) {
+                wizard_test::ExpectPageStartAsItWas(*form);
+                // The file control first, then the port box.
+                EXPECT_EQ(form->focusWidget(), C().FileNameEdit);
+                EXPECT_FALSE(form->Connection().IsOpen());
+            } else {
+                EXPECT_EQ(form->State(), state);
+                EXPECT_EQ(form->CurrentPage().toStdString(), page);
+                EXPECT_EQ(C().NextButton->isEnabled(), next);
+                EXPECT_EQ(C().PrevButton->isEnabled(), prev);
+            }
+            // The timer keeps ticking (without effect) after Prev.
+            EXPECT_EQ(form->Timer().isActive(), timer);
+            EXPECT_FALSE(form->Closed());
+        };
+        ReachThenDo(r.situation, pressPrev);
     }
-    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(boxes.Count(), 1u) << "only the file that does not fit says so";
 }
 
-TEST_F(Wizard, PrevFocusFallsBackToThePortBoxThenToNext) {
-    form->FFileSelectable = false;
-    Enter(wsConnecting, TWizardSituation::Connecting);
-    QTest::mouseClick(form->PrevButton, Qt::LeftButton);
-    EXPECT_EQ(form->FState, wsStart);
-    EXPECT_EQ(form->focusWidget(), form->PortComboBox);
-    form->FPortSelectable = false;
-    Enter(wsInfo, TWizardSituation::FileDoesNotFit);
-    QTest::mouseClick(form->PrevButton, Qt::LeftButton);
-    EXPECT_EQ(form->FState, wsStart);
-    EXPECT_EQ(form->focusWidget(), form->NextButton);
+TEST_F(WizardWithBox, PrevFocusFallsBackToThePortBoxThenToNext) {
+    test_support::WriteFile(program_ / "fw.bin", test_support::Bytes(test_support::MakeFirmware()));
+    // A single item: the file control cannot take the focus.
+    Start("File=[One]\r\n[One]\r\nOnly=fw.bin\r\n", {"ttyUSB0"});
+    ReachConnecting();
+    Click(C().PrevButton);
+    EXPECT_EQ(form->State(), wsStart);
+    EXPECT_EQ(form->focusWidget(), C().PortComboBox);
+    // A protected port too.
+    Start("Port=ttyUSB0\r\nProtectPort=1\r\nFile=[One]\r\n[One]\r\nOnly=fw.bin\r\n");
+    ReachInfo();
+    Click(C().PrevButton);
+    EXPECT_EQ(form->State(), wsStart);
+    EXPECT_EQ(form->focusWidget(), C().NextButton);
 }
 
-TEST_F(Wizard, CancelClosesTheWindowInEveryStateAndWarnsOnlyDuringARun) {
+TEST_F(WizardWithBox, CancelClosesTheWindowInEveryStateAndWarnsOnlyDuringARun) {
     using S = TWizardSituation;
-    const std::pair<TWizardState, S> states[] = {{wsStart, S::Start},
-                                                 {wsConnecting, S::Connecting},
-                                                 {wsInfo, S::FileFits},
-                                                 {wsProgramming, S::Programming}};
-    for (const auto& [state, situation] : states) {
-        SCOPED_TRACE(static_cast<int>(state));
-        TearDown();
-        SetUp();
+    for (const S situation : {S::Start, S::Connecting, S::FileFits, S::Programming}) {
+        SCOPED_TRACE(static_cast<int>(situation));
+        StartOnPort();
         const std::size_t before = boxes.Count();
-        Enter(state, situation);
-        QTest::mouseClick(form->CancelButton, Qt::LeftButton);
-        EXPECT_TRUE(form->Closed());
-        EXPECT_FALSE(form->isVisible());
-        EXPECT_EQ(closedSpy->count(), 1);
-        if (state == wsProgramming) {
+        auto cancel = [&] {
+            Click(C().CancelButton);
+            EXPECT_TRUE(form->Closed());
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(closedSpy->count(), 1);
+        };
+        ReachThenDo(situation, cancel);
+        ASSERT_TRUE(form->Closed());
+        if (situation == S::Programming) {
             ASSERT_EQ(boxes.Count(), before + 1);
-            const platform::MessageBoxRequest& box = boxes.Last();
-            EXPECT_EQ(box.text, platform::LoadStr(forms::tsAbortedRun));
-            EXPECT_EQ(box.caption, platform::ApplicationTitle());
-            EXPECT_EQ(box.caption, "Firmware Update");
-            EXPECT_EQ(box.icon, MessageIcon::Warning);
-            EXPECT_EQ(box.buttons, MessageButtons::Ok);
+            const platform::MessageBoxRequest& shown = boxes.Last();
+            EXPECT_EQ(shown.text, platform::LoadStr(forms::tsAbortedRun));
+            EXPECT_EQ(shown.caption, platform::ApplicationTitle());
+            EXPECT_EQ(shown.caption, "Firmware Update");
+            EXPECT_EQ(shown.icon, MessageIcon::Warning);
+            EXPECT_EQ(shown.buttons, MessageButtons::Ok);
         } else {
             EXPECT_EQ(boxes.Count(), before);
         }
@@ -446,30 +665,35 @@ TEST_F(Wizard, CancelClosesTheWindowInEveryStateAndWarnsOnlyDuringARun) {
         // neither warns nor closes again.
         form->close();
         EXPECT_EQ(closedSpy->count(), 1);
-        EXPECT_EQ(boxes.Count(), before + (state == wsProgramming ? 1u : 0u));
+        EXPECT_EQ(boxes.Count(), before + (situation == S::Programming ? 1u : 0u));
     }
 }
 
-TEST_F(Wizard, EscapeClosesAndEnterPressesNextUnlessAButtonHasTheFocus) {
-    QSignalSpy next(form->NextButton, &QPushButton::clicked);
-    QSignalSpy prev(form->PrevButton, &QPushButton::clicked);
-    form->FileNameEdit->setFocus();
-    QTest::keyClick(form->FileNameEdit, Qt::Key_Return);
+TEST_F(WizardWithBox, EscapeClosesAndEnterPressesNextUnlessAButtonHasTheFocus) {
+    Start(); // no port chosen: Next changes nothing
+    QSignalSpy next(C().NextButton, &QPushButton::clicked);
+    QSignalSpy prev(C().PrevButton, &QPushButton::clicked);
+    C().FileNameEdit->setFocus();
+    QTest::keyClick(C().FileNameEdit, Qt::Key_Return);
     EXPECT_EQ(next.count(), 1);
-    QTest::keyClick(form->PortComboBox, Qt::Key_Enter);
+    QTest::keyClick(C().PortComboBox, Qt::Key_Enter);
     EXPECT_EQ(next.count(), 2);
     // Next disabled: Enter does nothing.
-    Enter(wsConnecting, TWizardSituation::Connecting);
-    QTest::keyClick(form->FileNameEdit, Qt::Key_Return);
-    EXPECT_EQ(next.count(), 2);
+    StartOnPort();
+    QSignalSpy nextAgain(C().NextButton, &QPushButton::clicked);
+    QSignalSpy prevAgain(C().PrevButton, &QPushButton::clicked);
+    ReachConnecting();
+    EXPECT_EQ(nextAgain.count(), 1);
+    QTest::keyClick(C().FileNameEdit, Qt::Key_Return);
+    EXPECT_EQ(nextAgain.count(), 1);
     // A focused button takes Enter itself.
-    form->PrevButton->setFocus();
-    QTest::keyClick(form->PrevButton, Qt::Key_Return);
-    EXPECT_EQ(prev.count(), 1);
-    EXPECT_EQ(next.count(), 2);
-    EXPECT_EQ(form->FState, wsStart);
+    C().PrevButton->setFocus();
+    QTest::keyClick(C().PrevButton, Qt::Key_Return);
+    EXPECT_EQ(prevAgain.count(), 1);
+    EXPECT_EQ(nextAgain.count(), 1);
+    EXPECT_EQ(form->State(), wsStart);
     EXPECT_FALSE(form->Closed());
-    QTest::keyClick(form->FileNameEdit, Qt::Key_Escape);
+    QTest::keyClick(C().FileNameEdit, Qt::Key_Escape);
     EXPECT_TRUE(form->Closed());
     EXPECT_EQ(closedSpy->count(), 1);
 }
@@ -491,8 +715,9 @@ TEST_F(Wizard, ClosingOnStartStoresOnlyThePosition) {
 }
 
 TEST_F(Wizard, PositionGoesUnderTheConfiguredSubKeyAlsoWithNoRegistry) {
-    form->Settings().FRegKey = std::string(platform::kTorvikKey) + "\\ZOR";
-    form->Settings().FNoRegistry = true;
+    Start("Reg=ZOR\r\n", {"-z"});
+    EXPECT_EQ(form->Settings().FRegKey, std::string(platform::kTorvikKey) + "\\ZOR");
+    EXPECT_TRUE(form->Settings().FNoRegistry);
     form->move(70, 50);
     const QPoint where = form->pos();
     form->close();
@@ -531,13 +756,12 @@ TEST_F(Wizard, FileButtonStartsInTheFileFolderThePackageOrTheProgramFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("edit '" + c.edit + "'");
-        TearDown();
-        SetUp();
+        Start();
         ScopedEnv sfx("sfxname", c.sfxname);
-        form->FileNameEdit->setText(platform::PathToQString(c.edit));
+        form->Controls().FileNameEdit->setText(platform::PathToQString(c.edit));
         const std::size_t before = dialogs.Count();
         dialogs.Cancel();
-        QTest::mouseClick(form->FileNameButton, Qt::LeftButton);
+        QTest::mouseClick(form->Controls().FileNameButton, Qt::LeftButton);
         ASSERT_EQ(dialogs.Count(), before + 1);
         const platform::FileDialogRequest& shown = dialogs.Last();
         EXPECT_EQ(shown.initialFolder, c.folder);
@@ -547,7 +771,7 @@ TEST_F(Wizard, FileButtonStartsInTheFileFolderThePackageOrTheProgramFolder) {
         EXPECT_TRUE(shown.fileMustExist);
         EXPECT_EQ(shown.mode, platform::FileDialogMode::Open);
         // Cancelled: nothing changed.
-        EXPECT_EQ(platform::PathFromQString(form->FileNameEdit->text()), c.edit);
+        EXPECT_EQ(platform::PathFromQString(form->Controls().FileNameEdit->text()), c.edit);
     }
 }
 
@@ -556,50 +780,59 @@ TEST_F(Wizard, ChosenFileComesIntoTheEditAndIsThePresetNextTime) {
     const std::string latin = files / "\xc3\xa4nderung.bin";
     test_support::WriteFile(latin, "x");
     dialogs.Choose(latin);
-    form->FileNameButtonClick();
-    EXPECT_EQ(platform::PathFromQString(form->FileNameEdit->text()), latin);
-    EXPECT_EQ(form->FileNameEdit->text(), QString::fromUtf8(latin.c_str()));
+    Click(C().FileNameButton);
+    EXPECT_EQ(platform::PathFromQString(C().FileNameEdit->text()), latin);
+    EXPECT_EQ(C().FileNameEdit->text(), QString::fromUtf8(latin.c_str()));
     dialogs.Cancel();
-    form->FileNameButtonClick();
+    Click(C().FileNameButton);
     ASSERT_EQ(dialogs.Count(), 2u);
     EXPECT_EQ(dialogs.Last().fileName, latin);
     EXPECT_EQ(dialogs.Last().initialFolder, files.Path() + "/");
-    EXPECT_EQ(platform::PathFromQString(form->FileNameEdit->text()), latin);
+    EXPECT_EQ(form->OpenDialog().fileName, latin);
+    EXPECT_EQ(platform::PathFromQString(C().FileNameEdit->text()), latin);
 }
 
 TEST_F(Wizard, UserMessageKeepsTheWindowOnTopOnlyWhenAsked) {
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
-    form->Settings().FStayOnTop = true;
-    form->Settings().FSetForegroundWindow = true;
-    form->Settings().FLockSetForegroundWindow = true;
-    form->PostUserMessage();
+    End();
+    start.Config(".cfg", "StayOnTop=1\r\nSetForegroundWindow=1\r\nLockSetForegroundWindow=1\r\n");
+    form = std::make_unique<TMainForm>(start.Start());
+    form->show();
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint) << "the message is queued";
     ASSERT_TRUE(test_support::Eventually(
         [&] { return bool(form->windowFlags() & Qt::WindowStaysOnTopHint); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(boxes.Count(), 0u);
-    // After the close the message brings nothing back.
     form->close();
-    form->OnUserMessage();
+
+    // Closed before the message came: it brings nothing back.
+    form = std::make_unique<TMainForm>(start.Start());
+    form->show();
+    form->close();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
-// A handler that pumps events (as the programming run does between block
+// A handler that pumps events (the programming run, between block
 // attempts) while the user closes the window: the close runs at once, the
 // window stays usable and the main loop ends only after the handler.
-TEST_F(Wizard, CloseDuringAPumpingHandlerEndsTheLoopAfterTheHandler) {
+TEST_F(WizardWithBox, CloseDuringAPumpingHandlerEndsTheLoopAfterTheHandler) {
+    StartOnPort(test_support::MakeFirmware({.blocks = 20}));
+    ReachInfo();
     QEventLoop mainLoop;
     QObject::connect(form.get(), &TMainForm::WindowClosed, &mainLoop, &QEventLoop::quit,
                      Qt::QueuedConnection);
-    bool closedWhilePumping = false;
     bool handlerReturned = false;
+    bool closedWhilePumping = false;
     bool quitAskedWhilePumping = false;
+    QObject::connect(form.get(), &TMainForm::WindowClosed, form.get(),
+                     [&] { closedWhilePumping = !handlerReturned; });
+    DuringTheRun([&] { C().CancelButton->click(); });
     QTimer::singleShot(0, form.get(), [&] {
-        // The handler: a run in progress.
-        Enter(wsProgramming, TWizardSituation::Programming);
-        QTimer::singleShot(0, form.get(), [&] { form->CancelButton->click(); });
-        closedWhilePumping =
-            static_cast<bool>(test_support::Eventually([&] { return form->Closed(); }));
+        // The handler: Next starts the run, which pumps events until it
+        // stops after the close.
+        C().NextButton->click();
         // Pumping goes on after the close; the window object is alive.
         for (int i = 0; i < 20; ++i) {
             QCoreApplication::processEvents();
@@ -607,8 +840,8 @@ TEST_F(Wizard, CloseDuringAPumpingHandlerEndsTheLoopAfterTheHandler) {
         // The quit has been asked for, but the loop ends only once this
         // handler has returned to it.
         quitAskedWhilePumping = !mainLoop.isRunning();
-        EXPECT_EQ(form->FState, wsProgramming);
-        form->ProgressBar->setValue(5);
+        EXPECT_TRUE(form->Closed());
+        C().ProgressBar->setValue(5);
         handlerReturned = true;
     });
     QTimer::singleShot(kWaitMs, &mainLoop, [&] { mainLoop.exit(2); });
@@ -622,64 +855,31 @@ TEST_F(Wizard, CloseDuringAPumpingHandlerEndsTheLoopAfterTheHandler) {
     EXPECT_FALSE(form->isVisible());
 }
 
-// The wizard with a simulated box on a pseudo-terminal.
-class WizardWithBox : public Wizard {
-protected:
-    void StartBox(sim::BoxConfig config) {
-        box = std::make_unique<sim::SimBox>(pty.Master(), pty.Slave(), std::move(config));
-        box->Start();
-    }
-    // Opens the form's link as connecting does and waits for the state.
-    void Connect(int atLeast) {
-        ASSERT_TRUE(form->FLink.Open(pty.PortName().c_str()));
-        form->FLink.FDelay = 0;
-        ASSERT_TRUE(form->FLink.StartThread());
-        ASSERT_TRUE(test_support::Eventually([&] {
-            return form->FLink.FLinkState.load() >= atLeast;
-        })) << "link state "
-            << form->FLink.FLinkState.load();
-    }
-    std::string Commands() {
-        return box->With([](sim::BoxProtocol& p) { return p.Commands(); });
-    }
-    void TearDown() override {
-        Wizard::TearDown();
-        if (box) {
-            box->Stop();
-        }
-    }
-    static sim::BoxConfig SlowPrompts() {
-        sim::BoxConfig config;
-        config.promptIntervalMs = 400;
-        return config;
-    }
-
-    sim::PtyPair pty;
-    std::unique_ptr<sim::SimBox> box;
-};
-
 TEST_F(WizardWithBox, ClosingWhileConnectedLetsTheDeviceLeaveItsBootloader) {
-    StartBox(SlowPrompts());
-    Connect(lsReady);
-    Enter(wsInfo, TWizardSituation::FileFits);
+    StartOnPort();
+    ReachInfo();
     const std::size_t before = Commands().size();
     form->close();
     EXPECT_TRUE(form->Closed());
     EXPECT_EQ(Commands().substr(before), "XZY");
     EXPECT_EQ(box->With([](sim::BoxProtocol& p) { return p.State(); }), sim::BoxState::Left);
-    EXPECT_NE(form->FLink.FStop.load(), 0);
+    EXPECT_FALSE(form->Connection().Connected());
+    EXPECT_FALSE(form->Connection().IsOpen());
 }
 
 TEST_F(WizardWithBox, ClosingDuringARunWarnsThenFinishesTheParkedConnection) {
-    StartBox(SlowPrompts());
-    Connect(lsReady);
-    Enter(wsProgramming, TWizardSituation::Programming);
-    form->FLink.Suspend(); // the run drives the port itself
-    const std::size_t before = Commands().size();
-    QTest::keyClick(form->FileNameEdit, Qt::Key_Escape);
+    StartOnPort(test_support::MakeFirmware({.blocks = 20}));
+    ReachInfo();
+    std::size_t before = 0;
+    DuringTheRun([&] {
+        before = Commands().size();
+        QTest::keyClick(C().FileNameEdit, Qt::Key_Escape);
+    });
+    Click(C().NextButton);
     EXPECT_TRUE(form->Closed());
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsAbortedRun));
+    // The run was between two blocks: the box hears the finish next.
     EXPECT_EQ(Commands().substr(before), "XZY");
 }
 
@@ -687,20 +887,21 @@ TEST_F(WizardWithBox, ClosingBeforeTheDeviceAnsweredSendsNoCommand) {
     sim::BoxConfig config = SlowPrompts();
     config.ignoreHandshakes = 1000000; // the device never completes the handshake
     StartBox(config);
-    Connect(lsWaking);
-    Enter(wsConnecting, TWizardSituation::Connecting);
+    StartOnPort();
+    ReachConnecting();
+    ASSERT_TRUE(test_support::Eventually([&] { return !box->Received().empty(); }))
+        << "the link does not wake the box";
     form->close();
     EXPECT_TRUE(form->Closed());
     EXPECT_EQ(Commands(), "");
-    EXPECT_LT(form->FLink.FLinkState.load(), static_cast<int>(lsReady));
+    EXPECT_LT(form->Connection().LinkState(), lsReady);
 }
 
 TEST_F(WizardWithBox, ClosingAfterPrevSendsNothingMore) {
-    StartBox(SlowPrompts());
-    Connect(lsReady);
-    Enter(wsInfo, TWizardSituation::FileDoesNotFit);
-    QTest::mouseClick(form->PrevButton, Qt::LeftButton);
-    EXPECT_EQ(form->FState, wsStart);
+    StartOnPort(Misfit());
+    ReachInfo();
+    Click(C().PrevButton);
+    EXPECT_EQ(form->State(), wsStart);
     const std::string before = Commands();
     form->close();
     EXPECT_EQ(Commands(), before);

@@ -7,13 +7,16 @@
 #include "platform/device_watcher.h"
 #include "platform/qt_text.h"
 #include "tests/loader/wizard_start_env.h"
+#include "tests/sim/sim_box.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/eventually.h"
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +31,11 @@ using wizard_test::WizardStart;
 
 // Waits until the box lists exactly these ports.
 ::testing::AssertionResult Lists(const TMainForm& form, const std::vector<std::string>& ports) {
-    if (Eventually([&] { return Items(*form.PortComboBox) == ports; })) {
+    if (Eventually([&] { return Items(*form.Controls().PortComboBox) == ports; })) {
         return ::testing::AssertionSuccess();
     }
     std::string shown;
-    for (const std::string& item : Items(*form.PortComboBox)) {
+    for (const std::string& item : Items(*form.Controls().PortComboBox)) {
         shown += " " + item;
     }
     return ::testing::AssertionFailure() << "the box lists:" << shown;
@@ -40,11 +43,11 @@ using wizard_test::WizardStart;
 
 // The user picks a port in the box with the keyboard.
 void ChoosePort(TMainForm& form, const std::string& port) {
-    form.PortComboBox->setFocus();
-    while (Selected(*form.PortComboBox) != port) {
-        const int before = form.PortComboBox->currentIndex();
-        QTest::keyClick(form.PortComboBox, Qt::Key_Down);
-        ASSERT_NE(form.PortComboBox->currentIndex(), before) << "no item " << port;
+    form.Controls().PortComboBox->setFocus();
+    while (Selected(*form.Controls().PortComboBox) != port) {
+        const int before = form.Controls().PortComboBox->currentIndex();
+        QTest::keyClick(form.Controls().PortComboBox, Qt::Key_Down);
+        ASSERT_NE(form.Controls().PortComboBox->currentIndex(), before) << "no item " << port;
     }
 }
 
@@ -55,21 +58,22 @@ TEST(PortFollow, PortsThatComeAndGoKeepTheChosenOne) {
     auto form = start.Show();
     ASSERT_NE(form->PortWatcher(), nullptr);
     EXPECT_NE(form->PortWatcher()->Sources() & platform::DeviceWatcher::kFolderWatch, 0u);
-    EXPECT_EQ(Items(*form->PortComboBox), (std::vector<std::string>{"ttyUSB0", "ttyUSB2"}));
+    EXPECT_EQ(Items(*form->Controls().PortComboBox),
+              (std::vector<std::string>{"ttyUSB0", "ttyUSB2"}));
     ChoosePort(*form, "ttyUSB2");
 
     start.Plug("ttyUSB1");
     ASSERT_TRUE(Lists(*form, {"ttyUSB0", "ttyUSB1", "ttyUSB2"}));
-    EXPECT_EQ(Selected(*form->PortComboBox), "ttyUSB2");
+    EXPECT_EQ(Selected(*form->Controls().PortComboBox), "ttyUSB2");
     start.Unplug("ttyUSB0");
     ASSERT_TRUE(Lists(*form, {"ttyUSB1", "ttyUSB2"}));
-    EXPECT_EQ(Selected(*form->PortComboBox), "ttyUSB2");
+    EXPECT_EQ(Selected(*form->Controls().PortComboBox), "ttyUSB2");
     // The chosen port goes: nothing is chosen, nothing picked in its place.
     start.Unplug("ttyUSB2");
     ASSERT_TRUE(Lists(*form, {"ttyUSB1"}));
-    EXPECT_EQ(Selected(*form->PortComboBox), "");
+    EXPECT_EQ(Selected(*form->Controls().PortComboBox), "");
     EXPECT_EQ(form->CurrentPage(), "Start");
-    EXPECT_EQ(form->FState, wsStart);
+    EXPECT_EQ(form->State(), wsStart);
     EXPECT_EQ(start.boxes.Count(), 0u);
 }
 
@@ -77,16 +81,16 @@ TEST(PortFollow, TheFirstPortsToAppearArePickedOnlyAfterTheFirstFill) {
     WizardStart start;
     auto form = start.Show({"-u"});
     // No port at all: nothing has been filled yet.
-    EXPECT_EQ(form->PortComboBox->count(), 0);
-    EXPECT_TRUE(form->LastPortList.empty());
-    EXPECT_TRUE(form->PortListFirstFill);
+    EXPECT_EQ(form->Controls().PortComboBox->count(), 0);
+    EXPECT_TRUE(form->LastPortList().empty());
+    EXPECT_TRUE(form->PortListFirstFill());
     start.Plug("ttyACM0");
     ASSERT_TRUE(Lists(*form, {"ttyACM0"}));
-    EXPECT_EQ(Selected(*form->PortComboBox), "") << "the first fill picks no port";
-    EXPECT_FALSE(form->PortListFirstFill);
+    EXPECT_EQ(Selected(*form->Controls().PortComboBox), "") << "the first fill picks no port";
+    EXPECT_FALSE(form->PortListFirstFill());
     start.Plug("ttyACM1");
     ASSERT_TRUE(Lists(*form, {"ttyACM0", "ttyACM1"}));
-    EXPECT_EQ(Selected(*form->PortComboBox), "ttyACM1");
+    EXPECT_EQ(Selected(*form->Controls().PortComboBox), "ttyACM1");
 }
 
 TEST(PortFollow, AutoUpdatePortTakesTheNewPortOnlyWhenAsked) {
@@ -96,14 +100,14 @@ TEST(PortFollow, AutoUpdatePortTakesTheNewPortOnlyWhenAsked) {
         start.Plug("ttyUSB0");
         auto form = start.Show(autoUpdate ? std::vector<std::string>{"-u", "ttyUSB0"}
                                           : std::vector<std::string>{"ttyUSB0"});
-        EXPECT_EQ(Selected(*form->PortComboBox), "ttyUSB0");
+        EXPECT_EQ(Selected(*form->Controls().PortComboBox), "ttyUSB0");
         // Two ports at once: the first of them in the list's order.
         start.Plug("ttyUSB3");
         start.Plug("ttyS1");
         ASSERT_TRUE(Lists(*form, {"ttyS1", "ttyUSB0", "ttyUSB3"}));
-        EXPECT_EQ(Selected(*form->PortComboBox), autoUpdate ? "ttyS1" : "ttyUSB0");
+        EXPECT_EQ(Selected(*form->Controls().PortComboBox), autoUpdate ? "ttyS1" : "ttyUSB0");
         EXPECT_EQ(form->CurrentPage(), "Start");
-        EXPECT_EQ(form->FState, wsStart);
+        EXPECT_EQ(form->State(), wsStart);
     }
 }
 
@@ -118,8 +122,8 @@ TEST(PortFollow, AFixedPortListIsNotWatched) {
          {DeviceEvent::Kind::Arrival, DeviceEvent::Kind::Removal, DeviceEvent::Kind::Other}) {
         form->OnDeviceChange(DeviceEvent{kind, "ttyUSB1"});
     }
-    EXPECT_EQ(Items(*form->PortComboBox), (std::vector<std::string>{"COM1", "COM2"}));
-    EXPECT_EQ(Selected(*form->PortComboBox), "");
+    EXPECT_EQ(Items(*form->Controls().PortComboBox), (std::vector<std::string>{"COM1", "COM2"}));
+    EXPECT_EQ(Selected(*form->Controls().PortComboBox), "");
 }
 
 TEST(PortFollow, EveryDeviceEventLooksAtTheList) {
@@ -133,7 +137,8 @@ TEST(PortFollow, EveryDeviceEventLooksAtTheList) {
         form->PortWatcher()->Stop(); // the test delivers the events itself
         start.Plug("ttyUSB1");
         form->OnDeviceChange(DeviceEvent{kind, kind == DeviceEvent::Kind::Other ? "" : "ttyUSB1"});
-        EXPECT_EQ(Items(*form->PortComboBox), (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
+        EXPECT_EQ(Items(*form->Controls().PortComboBox),
+                  (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
     }
 }
 
@@ -145,13 +150,8 @@ TEST(PortFollow, TheSameListChangesNothing) {
     form->PortWatcher()->Stop();
     ChoosePort(*form, "ttyUSB1");
     form->RefreshPortList();
-    EXPECT_EQ(Selected(*form->PortComboBox), "ttyUSB1");
-    // Another order counts as a change: the box is filled anew and the
-    // chosen name chosen again; no port is new, so none is picked.
-    form->LastPortList = {"ttyUSB1", "ttyUSB0"};
-    form->RefreshPortList();
-    EXPECT_EQ(form->LastPortList, (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
-    EXPECT_EQ(Selected(*form->PortComboBox), "ttyUSB1");
+    EXPECT_EQ(Selected(*form->Controls().PortComboBox), "ttyUSB1");
+    EXPECT_EQ(form->LastPortList(), (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
 }
 
 // A new port while the wizard is on page "Start2" (connecting) or "Info":
@@ -168,29 +168,30 @@ TEST_P(PortFollowWhileConnecting, ANewPortTakesOverTheConnection) {
                              std::to_string(startPage) + "\r\n");
     auto form = start.Show({"ttyUSB0"});
     ASSERT_EQ(form->Settings().FStartPage, startPage);
-    // The wizard connects on ttyUSB0 (the link opened as connecting does).
-    form->FLink.Close();
-    ASSERT_TRUE(form->FLink.Open("ttyUSB0"));
-    ASSERT_TRUE(form->FLink.StartThread());
-    form->ShowSituation(TWizardSituation::Connecting);
-    form->FState = wsConnecting;
+    // The wizard connects on ttyUSB0: by itself with StartPage 2, on Next
+    // otherwise. No box answers there.
+    if (startPage != 2) {
+        QTest::mouseClick(form->Controls().NextButton, Qt::LeftButton);
+    }
+    ASSERT_EQ(form->State(), wsConnecting);
+    ASSERT_EQ(form->Connection().PortName(), "ttyUSB0");
     ASSERT_TRUE(Eventually([&] { return !start.Port("ttyUSB0").ReadAvailable().empty(); }))
         << "the link does not wake the box";
 
     start.Plug("ttyUSB1");
     ASSERT_TRUE(Lists(*form, {"ttyUSB0", "ttyUSB1"}));
-    EXPECT_EQ(Selected(*form->PortComboBox), "ttyUSB1");
+    EXPECT_EQ(Selected(*form->Controls().PortComboBox), "ttyUSB1");
     if (startPage == 1) {
         // Back on page "Start", waiting for Next.
-        EXPECT_FALSE(form->FLink.IsOpen());
+        EXPECT_FALSE(form->Connection().IsOpen());
         wizard_test::ExpectPageStartAsItWas(*form);
         return;
     }
     // StartPage 2: Prev, then Next on the new port.
-    EXPECT_EQ(form->FState, wsConnecting);
+    EXPECT_EQ(form->State(), wsConnecting);
     EXPECT_EQ(form->CurrentPage(), "Start2");
-    EXPECT_TRUE(form->FLink.IsOpen());
-    EXPECT_EQ(form->FLink.PortName(), "ttyUSB1");
+    EXPECT_TRUE(form->Connection().IsOpen());
+    EXPECT_EQ(form->Connection().PortName(), "ttyUSB1");
     ASSERT_TRUE(Eventually([&] { return !start.Port("ttyUSB1").ReadAvailable().empty(); }))
         << "the link does not wake the box on the new port";
 }
@@ -204,28 +205,59 @@ TEST(PortFollow, WithoutAutoUpdateANewPortLeavesTheConnectionAlone) {
     start.Config(".cfg", "File=fw.bin\r\nStartPage=2\r\n");
     auto form = start.Show({"ttyUSB0"});
     // The first show has connected at once on ttyUSB0.
-    ASSERT_EQ(form->FState, wsConnecting);
-    ASSERT_EQ(form->FLink.PortName(), "ttyUSB0");
+    ASSERT_EQ(form->State(), wsConnecting);
+    ASSERT_EQ(form->Connection().PortName(), "ttyUSB0");
     start.Plug("ttyUSB1");
     ASSERT_TRUE(Lists(*form, {"ttyUSB0", "ttyUSB1"}));
-    EXPECT_EQ(Selected(*form->PortComboBox), "ttyUSB0");
-    EXPECT_EQ(form->FState, wsConnecting);
+    EXPECT_EQ(Selected(*form->Controls().PortComboBox), "ttyUSB0");
+    EXPECT_EQ(form->State(), wsConnecting);
     EXPECT_EQ(form->CurrentPage(), "Start2");
-    EXPECT_EQ(form->FLink.PortName(), "ttyUSB0");
+    EXPECT_EQ(form->Connection().PortName(), "ttyUSB0");
 }
 
 TEST(PortFollow, DuringARunTheBoxIsRefilledButNothingElseHappens) {
     WizardStart start;
-    start.Plug("ttyUSB0");
-    auto form = start.Show({"-u", "ttyUSB0"});
-    form->ShowSituation(TWizardSituation::Programming);
-    form->FState = wsProgramming;
-    start.Plug("ttyUSB1");
-    ASSERT_TRUE(Lists(*form, {"ttyUSB0", "ttyUSB1"}));
-    EXPECT_EQ(Selected(*form->PortComboBox), "ttyUSB1");
-    EXPECT_EQ(form->FState, wsProgramming);
-    EXPECT_EQ(form->CurrentPage(), "Info");
-    EXPECT_FALSE(form->PortComboBox->isEnabled());
+    sim::PtyPair& port = start.Plug("ttyUSB0");
+    sim::SimBox box(port.Master(), port.Slave());
+    box.Start();
+    const std::string file =
+        start.File("fw.bin", test_support::Bytes(test_support::MakeFirmware({.blocks = 100})));
+    auto form = start.Show({"-u", "ttyUSB0", file});
+    QTest::mouseClick(form->Controls().NextButton, Qt::LeftButton);
+    ASSERT_TRUE(Eventually([&] { return form->State() != wsConnecting; })) << "no box read";
+    ASSERT_EQ(form->State(), wsInfo);
+    ASSERT_TRUE(form->Controls().NextButton->isEnabled());
+
+    // A port is plugged in once the run goes; what the window shows when
+    // the box has followed it, at the next step of the bar.
+    struct Seen {
+        std::string selected;
+        TWizardState state;
+        std::string page;
+        bool portEnabled;
+    };
+    std::optional<Seen> seen;
+    QObject::connect(
+        form->Controls().ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+            if (value == 1) {
+                start.Plug("ttyUSB1");
+            } else if (value > 1 && !seen && Items(*form->Controls().PortComboBox).size() == 2) {
+                seen = Seen{Selected(*form->Controls().PortComboBox), form->State(),
+                            form->CurrentPage().toStdString(),
+                            form->Controls().PortComboBox->isEnabled()};
+            }
+        });
+    QTest::mouseClick(form->Controls().NextButton, Qt::LeftButton); // returns after the run
+    box.Stop();
+    ASSERT_TRUE(seen.has_value()) << "the box did not follow the port during the run";
+    EXPECT_EQ(seen->selected, "ttyUSB1");
+    EXPECT_EQ(seen->state, wsProgramming);
+    EXPECT_EQ(seen->page, "Info");
+    EXPECT_FALSE(seen->portEnabled);
+    // The run was not disturbed.
+    EXPECT_TRUE(form->Controls().StatusLabel->isVisible());
+    EXPECT_EQ(form->Controls().StatusLabel->text().toStdString(),
+              "Firmware successfully programmed.");
 }
 
 TEST(PortFollow, AClosedWindowFollowsNoMorePorts) {

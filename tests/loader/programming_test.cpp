@@ -58,50 +58,57 @@ using test_support::PagesOf;
 
 class ProgrammingWizard : public ::testing::Test {
 protected:
-    void SetUp() override {
-        LoaderExitCode = kExitNothingRan;
-        // The program stands alone in its folder, without arguments.
-        form = start.Show();
-        // What the window shows at each step of the bar.
-        QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, [this](int value) {
-            if (value < 0) {
-                return; // a bar reset by its new range, before the run sets it
-            }
-            steps.push_back(value);
-            if (value > 0 && duringRun.empty()) {
-                duringRun = Situation();
-            }
-        });
-    }
+    void SetUp() override { LoaderExitCode = kExitNothingRan; }
     void TearDown() override {
-        if (!form->Closed()) {
+        if (form && !form->Closed()) {
             form->close();
         }
         form.reset();
     }
 
-    // What connecting and reading the device leave: the link open and ready
-    // at the fastest speed, file loaded and selected, page "Info" asking for
-    // Next.
-    void ConnectWith(const TBootloaderFile& file) {
+    // The wizard reaches page "Info" as a user takes it there: the program
+    // stands alone in its folder with the file, configured with
+    // configBody (lines of its section "Settings") when given; its command
+    // line names the box's port and the file; Next; the box answers and is
+    // read at the fastest speed. Returns with page "Info" asking for Next
+    // (or, with AutoConfirmation bit 0, after the run that started itself).
+    void ConnectWith(const TBootloaderFile& file, const std::string& configBody = "") {
         test_support::WriteFile(dir_ / "file.bin", test_support::Bytes(file));
-        ASSERT_TRUE(form->FFiles.Load(dir_ / "file.bin"));
-        ASSERT_TRUE(form->FLink.Open(box.PortName().c_str()));
-        form->FLink.FDelay = 0;
-        ASSERT_TRUE(form->FLink.StartThread());
-        ASSERT_TRUE(Eventually([&] { return form->FLink.FLinkState.load() >= lsReady; }))
-            << "link state " << form->FLink.FLinkState.load();
-        ASSERT_TRUE(form->FLink.SetSpeed(230400));
-        form->FSelectedFile = &form->FFiles.front();
-        form->FState = wsInfo;
-        form->ShowSituation(TWizardSituation::FileFits);
-        commandsBefore_ = box.Commands().size();
+        if (!configBody.empty()) {
+            start.Config(".cfg", configBody);
+        }
+        form = start.Show({"-x", box.PortName(), dir_ / "file.bin"});
+        // What the window shows at each step of the bar.
+        QObject::connect(form->Controls().ProgressBar, &QProgressBar::valueChanged,
+                         [this](int value) {
+                             if (value < 0) {
+                                 return; // a bar reset by its new range, before the run sets it
+                             }
+                             steps.push_back(value);
+                             if (value > 0 && duringRun.empty()) {
+                                 duringRun = Situation();
+                             }
+                         });
+        {
+            test_support::Watchdog watchdog(std::chrono::seconds(120));
+            QTest::mouseClick(form->Controls().NextButton, Qt::LeftButton);
+            ASSERT_TRUE(Eventually([&] { return form->State() != wsConnecting; }))
+                << "the box was not read";
+        }
+        ASSERT_EQ(form->State(), wsInfo);
+        ASSERT_EQ(form->CurrentPage(), "Info");
+        ASSERT_NE(form->SelectedFile(), nullptr);
+        ASSERT_EQ(box.Box().Baud(), 230400u);
+        // The run's commands follow the last query of the reading ('E').
+        const std::string commands = box.Commands();
+        ASSERT_NE(commands.rfind('E'), std::string::npos) << commands;
+        commandsBefore_ = commands.rfind('E') + 1;
     }
 
     // The user presses Next; returns when the run has ended.
     void PressNext() {
         test_support::Watchdog watchdog(std::chrono::seconds(120));
-        QTest::mouseClick(form->NextButton, Qt::LeftButton);
+        QTest::mouseClick(form->Controls().NextButton, Qt::LeftButton);
     }
 
     // The commands the box took since the wizard reached page "Info".
@@ -122,8 +129,10 @@ protected:
         }));
     }
 
-    std::string Status() { return form->StatusLabel->text().toStdString(); }
-    QColor StatusColour() { return form->StatusLabel->palette().color(QPalette::WindowText); }
+    std::string Status() { return form->Controls().StatusLabel->text().toStdString(); }
+    QColor StatusColour() {
+        return form->Controls().StatusLabel->palette().color(QPalette::WindowText);
+    }
 
     // The controls that tell the run's situation.
     struct Seen {
@@ -135,14 +144,14 @@ protected:
     };
     Seen Situation() {
         Seen s;
-        s.state = form->FState;
-        s.next = form->NextButton->isEnabled();
-        s.prev = form->PrevButton->isEnabled();
-        s.cancel = form->CancelButton->text().toStdString();
-        s.bar = form->ProgressBar->isVisible();
-        s.progressLabel = form->ProgressLabel->isVisible();
-        s.confirm = form->ConfirmLabel->isVisible();
-        s.status = form->StatusLabel->isVisible();
+        s.state = form->State();
+        s.next = form->Controls().NextButton->isEnabled();
+        s.prev = form->Controls().PrevButton->isEnabled();
+        s.cancel = form->Controls().CancelButton->text().toStdString();
+        s.bar = form->Controls().ProgressBar->isVisible();
+        s.progressLabel = form->Controls().ProgressLabel->isVisible();
+        s.confirm = form->Controls().ConfirmLabel->isVisible();
+        s.status = form->Controls().StatusLabel->isVisible();
         return s;
     }
 
@@ -191,7 +200,7 @@ TEST_P(ProgrammingRoad, WritesEveryBlockInOrderAndShowsSuccessInGreen) {
     ConnectWith(file);
     // Posted before Next: it comes through while the run is going.
     TWizardState stateOfAPostedEvent = wsStart;
-    QTimer::singleShot(0, form.get(), [&] { stateOfAPostedEvent = form->FState; });
+    QTimer::singleShot(0, form.get(), [&] { stateOfAPostedEvent = form->State(); });
 
     PressNext();
 
@@ -205,8 +214,8 @@ TEST_P(ProgrammingRoad, WritesEveryBlockInOrderAndShowsSuccessInGreen) {
     EXPECT_EQ(BoxPages('N'), PagesOf(file.DataBlocks));
     EXPECT_EQ(box.With([](sim::BoxProtocol& p) { return p.State(); }), sim::BoxState::Left);
 
-    EXPECT_EQ(form->ProgressBar->minimum(), 0);
-    EXPECT_EQ(form->ProgressBar->maximum(), static_cast<int>(f + d));
+    EXPECT_EQ(form->Controls().ProgressBar->minimum(), 0);
+    EXPECT_EQ(form->Controls().ProgressBar->maximum(), static_cast<int>(f + d));
     std::vector<int> expectedSteps{0};
     for (int step : Steps(static_cast<int>(f + d))) {
         expectedSteps.push_back(step);
@@ -238,8 +247,8 @@ TEST_P(ProgrammingRoad, WritesEveryBlockInOrderAndShowsSuccessInGreen) {
                               : "Configuration successfully programmed.");
     EXPECT_EQ(StatusColour(), kGreen);
     EXPECT_EQ(LoaderExitCode, kExitProgrammed);
-    EXPECT_EQ(form->focusWidget(), form->CancelButton);
-    EXPECT_FALSE(form->FLink.IsOpen());
+    EXPECT_EQ(form->focusWidget(), form->Controls().CancelButton);
+    EXPECT_FALSE(form->Connection().IsOpen());
     EXPECT_FALSE(form->Closed());
     EXPECT_EQ(boxes.Count(), 0u);
 
@@ -304,9 +313,8 @@ TEST_P(ProgrammingFailure, EndsTheRunWithTheRedResultAndWritesNothingMore) {
                                      ? test_support::MakeFirmware({.blocks = row.firmwareBlocks})
                                      : test_support::MakeData({.pages = {0xFC0, 0xFC1}});
     const char command = row.firmwareBlocks > 0 ? 'L' : 'N';
-    ConnectWith(file);
-    form->Settings().FErrorNumberMessage = row.errorNumberText;
-    form->Settings().FErrorMessage = row.errorText;
+    ConnectWith(file, "ErrorNumberMessage=" + row.errorNumberText +
+                          "\r\nErrorMessage=" + row.errorText + "\r\n");
     box.With([&](sim::BoxProtocol& p) {
         p.Override(command, row.reply);
         return 0;
@@ -319,15 +327,15 @@ TEST_P(ProgrammingFailure, EndsTheRunWithTheRedResultAndWritesNothingMore) {
     EXPECT_EQ(Status(), row.status);
     EXPECT_LE(Status().size(), 199u);
     EXPECT_EQ(StatusColour(), kRed);
-    EXPECT_TRUE(form->StatusLabel->isVisible());
-    EXPECT_FALSE(form->ProgressBar->isVisible());
+    EXPECT_TRUE(form->Controls().StatusLabel->isVisible());
+    EXPECT_FALSE(form->Controls().ProgressBar->isVisible());
     EXPECT_EQ(LoaderExitCode, kExitProgrammingFailed);
-    EXPECT_EQ(form->FState, wsInfo);
-    EXPECT_FALSE(form->NextButton->isEnabled());
-    EXPECT_TRUE(form->PrevButton->isEnabled());
-    EXPECT_EQ(form->CancelButton->text().toStdString(), "Close");
-    EXPECT_EQ(form->focusWidget(), form->PrevButton);
-    EXPECT_FALSE(form->FLink.IsOpen());
+    EXPECT_EQ(form->State(), wsInfo);
+    EXPECT_FALSE(form->Controls().NextButton->isEnabled());
+    EXPECT_TRUE(form->Controls().PrevButton->isEnabled());
+    EXPECT_EQ(form->Controls().CancelButton->text().toStdString(), "Close");
+    EXPECT_EQ(form->focusWidget(), form->Controls().PrevButton);
+    EXPECT_FALSE(form->Connection().IsOpen());
     // Closing now sends nothing either.
     form->close();
     AwaitBoxIdle();
@@ -365,8 +373,8 @@ TEST_F(ProgrammingWizard, BoxThatVanishesMidBlockEndsTheRunInRedWithoutHanging) 
     EXPECT_EQ(Status(), "Programming error!");
     EXPECT_EQ(StatusColour(), kRed);
     EXPECT_EQ(LoaderExitCode, kExitProgrammingFailed);
-    EXPECT_EQ(form->focusWidget(), form->PrevButton);
-    EXPECT_FALSE(form->FLink.IsOpen());
+    EXPECT_EQ(form->focusWidget(), form->Controls().PrevButton);
+    EXPECT_FALSE(form->Connection().IsOpen());
 }
 
 // The user presses Cancel while block 3 or a later one is being written:
@@ -380,7 +388,7 @@ TEST_F(ProgrammingWizard, CancelDuringTheRunWarnsFinishesTheConnectionAndEndsWit
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         if (BoxPages('L').size() >= 2 && !form->Closed()) {
             cancel.stop();
-            QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+            QTest::mouseClick(form->Controls().CancelButton, Qt::LeftButton);
         }
     });
     cancel.start();
@@ -399,11 +407,12 @@ TEST_F(ProgrammingWizard, CancelDuringTheRunWarnsFinishesTheConnectionAndEndsWit
     EXPECT_EQ(blocks, Repeat("JL", blocks.size() / 2)) << "nothing but blocks before the finish";
     EXPECT_LE(blocks.size() / 2, written + 1);
     EXPECT_EQ(LoaderExitCode, kExitProgrammingFailed);
-    EXPECT_FALSE(form->FLink.IsOpen());
+    EXPECT_FALSE(form->Connection().IsOpen());
 }
 
-// FAutoConfirmation bit 1 closes the window after a successful run, bit 2
-// after a failed one; the close asks nothing and sends nothing more.
+// AutoConfirmation bit 1 closes the window after a successful run, bit 2
+// after a failed one; the close asks nothing and sends nothing more. Bit 0
+// starts the run by itself once page "Info" asks for Next.
 struct AutoCloseRow {
     int autoConfirmation;
     bool fail;
@@ -424,15 +433,17 @@ class ProgrammingAutoClose : public ProgrammingWizard,
 
 TEST_P(ProgrammingAutoClose, ClosesTheWindowAfterTheRunAsConfigured) {
     const AutoCloseRow& row = GetParam();
-    ConnectWith(test_support::MakeFirmware({.blocks = 3}));
-    form->Settings().FAutoConfirmation = row.autoConfirmation;
     if (row.fail) {
         box.With([](sim::BoxProtocol& p) {
             p.Override('L', Reply::Error(" no"));
             return 0;
         });
     }
-    PressNext();
+    ConnectWith(test_support::MakeFirmware({.blocks = 3}),
+                "AutoConfirmation=" + std::to_string(row.autoConfirmation) + "\r\n");
+    if ((row.autoConfirmation & 1) == 0) {
+        PressNext();
+    } // bit 0: the run has started by itself on page "Info"
     AwaitBoxIdle();
     EXPECT_EQ(form->Closed(), row.closes);
     EXPECT_EQ(form->isVisible(), !row.closes);
@@ -450,13 +461,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AutoCloseRow>& info) { return Name(info.param); });
 
 TEST_F(ProgrammingWizard, ConfiguredSuccessTextAndPrevFocusAfterSuccess) {
-    ConnectWith(test_support::MakeData({.pages = {0xFC0}}));
-    form->Settings().FSuccessMessage = "Done, 100%s sure";
-    form->Settings().FSelectPrevOnSuccess = true;
+    ConnectWith(test_support::MakeData({.pages = {0xFC0}}),
+                "SuccessMessage=Done, 100%s sure\r\nSelectPrevOnSuccess=1\r\n");
     PressNext();
     EXPECT_EQ(Status(), "Done, 100%s sure");
     EXPECT_EQ(StatusColour(), kGreen);
-    EXPECT_EQ(form->focusWidget(), form->PrevButton);
+    EXPECT_EQ(form->focusWidget(), form->Controls().PrevButton);
     EXPECT_EQ(LoaderExitCode, kExitProgrammed);
 }
 
@@ -465,9 +475,9 @@ TEST_F(ProgrammingWizard, ConfiguredSuccessTextAndPrevFocusAfterSuccess) {
 TEST_F(ProgrammingWizard, AfterTheRunPrevLeadsBackToStart) {
     ConnectWith(test_support::MakeFirmware({.blocks = 2}));
     PressNext();
-    EXPECT_FALSE(form->NextButton->isEnabled());
-    QTest::mouseClick(form->PrevButton, Qt::LeftButton);
-    EXPECT_EQ(form->FState, wsStart);
+    EXPECT_FALSE(form->Controls().NextButton->isEnabled());
+    QTest::mouseClick(form->Controls().PrevButton, Qt::LeftButton);
+    EXPECT_EQ(form->State(), wsStart);
     EXPECT_EQ(form->CurrentPage().toStdString(), "Start");
     EXPECT_EQ(LoaderExitCode, kExitProgrammed);
 }

@@ -43,12 +43,13 @@ inline const std::string kConfigHead = "[Settings]\r\nId=" + std::string(kLoader
 
 // Page "Start" as it was: inputs enabled, Next on, Prev off.
 inline void ExpectPageStartAsItWas(const TMainForm& form) {
-    EXPECT_EQ(form.FState, wsStart);
+    const Ui_TMainForm& c = form.Controls();
+    EXPECT_EQ(form.State(), wsStart);
     EXPECT_EQ(form.CurrentPage(), "Start");
-    EXPECT_TRUE(form.NextButton->isEnabled());
-    EXPECT_FALSE(form.PrevButton->isEnabled());
-    EXPECT_TRUE(form.PortComboBox->isEnabled());
-    EXPECT_TRUE(form.FileNameEdit->isEnabled());
+    EXPECT_TRUE(c.NextButton->isEnabled());
+    EXPECT_FALSE(c.PrevButton->isEnabled());
+    EXPECT_TRUE(c.PortComboBox->isEnabled());
+    EXPECT_TRUE(c.FileNameEdit->isEnabled());
 }
 
 class WizardStart : public test_support::WindowProgramEnv {

@@ -190,34 +190,36 @@ TEST(WizardStartup, EachSourceShapesTheWindow) {
         }
         auto form = start.Show(args);
 
-        EXPECT_EQ(form->FState, wsStart);
+        EXPECT_EQ(form->State(), wsStart);
         EXPECT_EQ(form->CurrentPage(), "Start");
         EXPECT_EQ(platform::FromQString(form->windowTitle()), r.caption);
         EXPECT_EQ(platform::ApplicationTitle(), r.caption);
-        EXPECT_EQ(Items(*form->PortComboBox), r.portItems);
-        EXPECT_EQ(Selected(*form->PortComboBox), r.port);
-        EXPECT_EQ(form->PortComboBox->isEnabled(), r.portEnabled);
+        EXPECT_EQ(Items(*form->Controls().PortComboBox), r.portItems);
+        EXPECT_EQ(Selected(*form->Controls().PortComboBox), r.port);
+        EXPECT_EQ(form->Controls().PortComboBox->isEnabled(), r.portEnabled);
         const bool items = !r.items.empty();
-        EXPECT_EQ(form->FileNameComboBox->isVisible(), items);
-        EXPECT_EQ(form->FileNameEdit->isVisible(), !items);
-        EXPECT_EQ(form->FileNameButton->isVisible(), !items);
-        EXPECT_EQ(form->Label2->buddy(), items ? static_cast<QWidget*>(form->FileNameComboBox)
-                                               : static_cast<QWidget*>(form->FileNameEdit));
-        EXPECT_EQ(Items(*form->FileNameComboBox), r.items);
-        EXPECT_EQ(Selected(*form->FileNameComboBox), r.item);
-        QWidget* fileControl = items ? static_cast<QWidget*>(form->FileNameComboBox)
-                                     : static_cast<QWidget*>(form->FileNameEdit);
+        EXPECT_EQ(form->Controls().FileNameComboBox->isVisible(), items);
+        EXPECT_EQ(form->Controls().FileNameEdit->isVisible(), !items);
+        EXPECT_EQ(form->Controls().FileNameButton->isVisible(), !items);
+        EXPECT_EQ(form->Controls().Label2->buddy(),
+                  items ? static_cast<QWidget*>(form->Controls().FileNameComboBox)
+                        : static_cast<QWidget*>(form->Controls().FileNameEdit));
+        EXPECT_EQ(Items(*form->Controls().FileNameComboBox), r.items);
+        EXPECT_EQ(Selected(*form->Controls().FileNameComboBox), r.item);
+        QWidget* fileControl = items ? static_cast<QWidget*>(form->Controls().FileNameComboBox)
+                                     : static_cast<QWidget*>(form->Controls().FileNameEdit);
         EXPECT_EQ(fileControl->isEnabled(), r.fileEnabled);
-        EXPECT_EQ(platform::PathFromQString(form->FileNameEdit->text()), InFolder(r.edit, start));
-        EXPECT_EQ(platform::FromQString(form->Label3->text()), r.lines[0]);
-        EXPECT_EQ(platform::FromQString(form->Label4->text()), r.lines[1]);
-        EXPECT_EQ(platform::FromQString(form->Label5->text()), r.lines[2]);
+        EXPECT_EQ(platform::PathFromQString(form->Controls().FileNameEdit->text()),
+                  InFolder(r.edit, start));
+        EXPECT_EQ(platform::FromQString(form->Controls().Label3->text()), r.lines[0]);
+        EXPECT_EQ(platform::FromQString(form->Controls().Label4->text()), r.lines[1]);
+        EXPECT_EQ(platform::FromQString(form->Controls().Label5->text()), r.lines[2]);
         const QPoint centred = Centred(*form);
         EXPECT_EQ(form->pos(), QPoint(r.left.value_or(centred.x()), r.top.value_or(centred.y())));
         // The focus: the port box, else the file control, else Next.
-        QWidget* focus = r.portEnabled   ? static_cast<QWidget*>(form->PortComboBox)
+        QWidget* focus = r.portEnabled   ? static_cast<QWidget*>(form->Controls().PortComboBox)
                          : r.fileEnabled ? fileControl
-                                         : static_cast<QWidget*>(form->NextButton);
+                                         : static_cast<QWidget*>(form->Controls().NextButton);
         EXPECT_EQ(form->focusWidget(), focus);
         EXPECT_EQ(start.boxes.Count(), 0u);
         form->close();
@@ -229,22 +231,22 @@ TEST(WizardStartup, ASingleInstructionStandsCentredAndConfiguredCaptionsReplaceT
     start.Config(".cfg", "TurnOffLine2=Switch the box off\r\nTurnOnLine=Switch the box on\r\n"
                          "FileNameLabel=&Firmware:\r\n");
     auto form = start.Show();
-    EXPECT_EQ(form->Label3->text(), "");
-    EXPECT_EQ(form->Label4->text(), "Switch the box off");
-    EXPECT_EQ(form->Label5->text(), "");
-    EXPECT_EQ(form->Label4->alignment(), form->Label6->alignment());
-    EXPECT_EQ(form->Label4->x(), form->Label6->x());
-    EXPECT_EQ(form->Label4->y(), form->Label6->y());
-    EXPECT_EQ(form->Label4->width(), form->Label6->width());
-    EXPECT_EQ(form->Label6->text(), "Switch the box on");
-    EXPECT_EQ(form->Label2->text(), "&Firmware:");
+    EXPECT_EQ(form->Controls().Label3->text(), "");
+    EXPECT_EQ(form->Controls().Label4->text(), "Switch the box off");
+    EXPECT_EQ(form->Controls().Label5->text(), "");
+    EXPECT_EQ(form->Controls().Label4->alignment(), form->Controls().Label6->alignment());
+    EXPECT_EQ(form->Controls().Label4->x(), form->Controls().Label6->x());
+    EXPECT_EQ(form->Controls().Label4->y(), form->Controls().Label6->y());
+    EXPECT_EQ(form->Controls().Label4->width(), form->Controls().Label6->width());
+    EXPECT_EQ(form->Controls().Label6->text(), "Switch the box on");
+    EXPECT_EQ(form->Controls().Label2->text(), "&Firmware:");
     // Two lines given: they keep their places.
     WizardStart second;
     second.Config(".cfg", "TurnOffLine1=Unplug\r\nTurnOffLine2=Switch the box off\r\n");
     auto other = second.Show();
-    EXPECT_EQ(other->Label4->geometry(), QRect(16, 56, 417, 22));
-    EXPECT_EQ(other->Label6->text(), "Turn device on");
-    EXPECT_EQ(other->Label2->text(), "&File Name:");
+    EXPECT_EQ(other->Controls().Label4->geometry(), QRect(16, 56, 417, 22));
+    EXPECT_EQ(other->Controls().Label6->text(), "Turn device on");
+    EXPECT_EQ(other->Controls().Label2->text(), "&File Name:");
 }
 
 TEST(WizardStartup, TheConverterIsFoundBesideTheProgram) {
@@ -282,9 +284,9 @@ TEST(WizardStartup, StartPageTwoNeedsAFile) {
         start.Config(".cfg", "StartPage=2\r\n");
         auto form = start.Show();
         EXPECT_EQ(form->Settings().FStartPage, 1);
-        EXPECT_EQ(form->FState, wsStart);
+        EXPECT_EQ(form->State(), wsStart);
         EXPECT_EQ(form->CurrentPage(), "Start");
-        EXPECT_TRUE(form->NextButton->isEnabled());
+        EXPECT_TRUE(form->Controls().NextButton->isEnabled());
     }
     {
         WizardStart start;
@@ -334,8 +336,8 @@ TEST(WizardStartup, StoredTextsComeBackWithinTheirBounds) {
         }
         start.Store(r.stored);
         auto form = start.Show();
-        EXPECT_EQ(platform::PathFromQString(form->FileNameEdit->text()), r.edit);
-        EXPECT_EQ(form->FLastCfgFile, r.lastCfgFile);
+        EXPECT_EQ(platform::PathFromQString(form->Controls().FileNameEdit->text()), r.edit);
+        EXPECT_EQ(form->LastCfgFile(), r.lastCfgFile);
     }
 }
 
@@ -346,7 +348,7 @@ TEST(WizardStartup, NoRegistryOptionStillStoresThePositionAtClose) {
     auto form = start.Show({"-z"});
     EXPECT_TRUE(form->Settings().FNoRegistry);
     // Reading is not writing: the stored port is still proposed.
-    EXPECT_EQ(form->PortComboBox->currentText(), "ttyUSB0");
+    EXPECT_EQ(form->Controls().PortComboBox->currentText(), "ttyUSB0");
     form->move(30, 40);
     const QPoint where = form->pos();
     form->close();

@@ -2,9 +2,10 @@
 // with the identity and faults given on its command line, and reports what it
 // was sent when it is stopped.
 #include "library/boot_loader.h"
+#include "library/box_connection.h"
+#include "platform/device_folder.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/temp_dir.h"
-#include "platform/device_folder.h"
 
 #include <cerrno>
 #include <chrono>
@@ -167,18 +168,12 @@ TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
     platform::SetDeviceFolderForTests(folder);
 
     {
-        TBootLoader link;
-        ASSERT_TRUE(link.Open(port.c_str()));
-        ASSERT_TRUE(link.StartThread());
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (link.FLinkState.load() <= lsHandshake && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_GT(link.FLinkState.load(), lsHandshake);
-        TBootloaderVersion version;
-        EXPECT_TRUE(link.ReadBootloaderVersion(&version));
-        EXPECT_EQ(version, (TBootloaderVersion{{9, 8, 7, 6}}));
-        EXPECT_TRUE(link.SetSpeed(0xFFFFFFFFu)); // 'V' refused twice, then 'U'
+        TBoxConnection connection;
+        TBootLoader& link = connection.Link();
+        ASSERT_EQ(connection.Start(port, 0).failure, TConnectFailure::None);
+        ASSERT_TRUE(connection.AwaitAnswer(std::chrono::seconds(20)));
+        EXPECT_TRUE(connection.ReadBox(0xFFFFFFFFu)); // 'V' refused twice, then 'U'
+        EXPECT_EQ(connection.Identity().bootloader, (TBootloaderVersion{{9, 8, 7, 6}}));
         EXPECT_EQ(link.GetBaud(), 115200u);
         link.Suspend();
         for (const s_BL_Block& block : file.FirmwareBlocks) {
@@ -201,7 +196,8 @@ TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
     guard.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(rest.find("commands: A"), std::string::npos) << rest;
-    EXPECT_NE(rest.find("BBVVUR"), std::string::npos) << rest;
+    // The speed first (230400 refused twice, then 115200), then the queries.
+    EXPECT_NE(rest.find("AVVURBBCCDDEE"), std::string::npos) << rest;
     EXPECT_NE(rest.find("box at 115200 baud"), std::string::npos) << rest;
     EXPECT_NE(rest.find("pages written to " + dump), std::string::npos) << rest;
 
