@@ -1,88 +1,16 @@
 #include "library/bootloader_replies.h"
 
+#include "library/number_scan.h"
+
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-int DigitValue(char c, int base) {
-    int v = -1;
-    if (c >= '0' && c <= '9') {
-        v = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        v = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        v = c - 'A' + 10;
-    }
-    return v < base ? v : -1;
-}
-
-// Reads an unsigned number in base 10 or 16 as the C library does,
-// saturating at 2^32 - 1. p moves past the number; false when no digit came
-// (p is then unchanged).
-bool ScanNumber(const char*& p, int base, std::uint32_t* out) {
-    const char* s = p;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) {
-        ++s;
-    }
-    bool negative = false;
-    if (*s == '+' || *s == '-') {
-        negative = *s == '-';
-        ++s;
-    }
-    if (base == 16 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && DigitValue(s[2], 16) >= 0) {
-        s += 2;
-    }
-    if (DigitValue(*s, base) < 0) {
-        return false;
-    }
-    std::uint64_t value = 0;
-    bool saturated = false;
-    for (int d; (d = DigitValue(*s, base)) >= 0; ++s) {
-        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-        if (value > 0xFFFFFFFFu) {
-            saturated = true;
-            value = 0xFFFFFFFFu;
-        }
-    }
-    std::uint32_t v = static_cast<std::uint32_t>(value);
-    if (negative && !saturated) {
-        v = 0u - v;
-    }
-    *out = v;
-    p = s;
-    return true;
-}
-
-// Numbers separated by '.' as a scanf format "%u.%u..." reads them: stops at
-// the first number or separator that does not match; the rest stay as they are.
-void ScanDotted(const char* p, int base, std::uint32_t* const* fields, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            if (*p != '.') {
-                return;
-            }
-            ++p;
-        }
-        if (!ScanNumber(p, base, fields[i])) {
-            return;
-        }
-    }
-}
-
 // The hexadecimal value after the first occurrence of tag after the reply's
 // first character; 0 when the tag does not occur or no digit follows it.
 std::uint32_t TaggedValue(const char* reply, char tag) {
-    if (reply[0] == 0) {
-        return 0;
-    }
-    const char* at = std::strchr(reply + 1, tag);
-    std::uint32_t value = 0;
-    if (at != nullptr) {
-        const char* p = at + 1;
-        ScanNumber(p, 16, &value);
-    }
-    return value;
+    return reply[0] == 0 ? 0 : TaggedHexValue(reply + 1, tag);
 }
 
 } // namespace
