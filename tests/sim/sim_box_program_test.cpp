@@ -2,9 +2,9 @@
 // with the identity and faults given on its command line, and reports what it
 // was sent when it is stopped.
 #include "library/boot_loader.h"
+#include "platform/device_folder.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/temp_dir.h"
-#include "platform/device_folder.h"
 
 #include <cerrno>
 #include <chrono>
