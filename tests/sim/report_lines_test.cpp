@@ -28,6 +28,9 @@ std::vector<Line> Lines(const std::string& bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
         const std::size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string::npos) {
+            break; // a line still on its way
+        }
         const std::size_t next = bytes.find_first_not_of("\r\n", end);
         Line line;
         const std::string whole = bytes.substr(at, end - at);
@@ -224,7 +227,7 @@ TEST(ReportLines, OnItsPortTheBoxReportsAt57600CycleAfterCycle) {
     // Whole lines after the first line end are all good, and T counts up.
     const std::vector<Line> lines = Lines(text.substr(text.find('\n') + 1));
     std::vector<std::string> tags;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_TRUE(lines[i].checksumRight) << lines[i].text;
         tags.push_back(lines[i].text.substr(0, 1));
     }
