@@ -4,7 +4,11 @@
 namespace zor {
 
 bool TMainForm::FormCloseQuery() {
-    return true; // The save question and the running programming come later.
+    // TORVIK still programs the box: the window stays until it has ended.
+    if (FProgramming.Active()) {
+        return false;
+    }
+    return true; // The save question comes later.
 }
 
 void TMainForm::FormClose() {

@@ -21,6 +21,7 @@
 
 #include "configurator/form_icons.h"
 #include "configurator/level_rules.h"
+#include "configurator/programming_job.h"
 #include "paramset/parameter_block.h"
 #include "platform/file_dialog.h"
 #include "ui_zor_main_form.h"
@@ -50,7 +51,10 @@ struct TToolButtons {
     QToolButton* ProgramToolButton = nullptr;
 };
 
-class TMainForm : public QMainWindow, private Ui::TMainForm, private TToolButtons {
+class TMainForm : public QMainWindow,
+                  private Ui::TMainForm,
+                  private TToolButtons,
+                  private ProgrammingListener {
     Q_OBJECT
 
 public:
@@ -69,7 +73,10 @@ public:
     int ExpertStep() const { return FExpertStep; }
     const std::string& VersionText() const { return FVersionText; }
     const std::vector<std::string>& RecentFileList() const { return FRecentFileList; }
-    bool ProgrammingDone() const { return FProgrammingDone.load(); }
+    // A run's thread exists (ProgramClick started it, the timer has not yet
+    // joined it); its done flag is set once TORVIK has ended.
+    bool ProgrammingRunning() const { return FProgramming.Active(); }
+    bool ProgrammingDone() const { return FProgramming.Done(); }
     bool ProgrammingActive() const { return FProgrammingActive; }
     bool AutoUpdatePort() const { return FAutoUpdatePort; }
     const std::string& Port() const { return FPort; }
@@ -184,6 +191,9 @@ public:
     void EnableHardwareCommands();
 
     // Programming a box (programming.cpp).
+    // Hears of TORVIK's end on the programming thread (tests, the bench);
+    // set it while no run is active.
+    void SetProgrammingObserver(ProgrammingListener* observer) { FProgrammingObserver = observer; }
     void ProgramClick();
     void TimerTimer();
     void BeginProgramming();
@@ -206,6 +216,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // TORVIK has ended (on the programming thread): tells the observer.
+    void LoaderEnded(const platform::ProcessResult& result) override;
     // Level commands: take the level, or refuse it (detail_levels.cpp).
     void TakeLevel(TDetailLevel level);
     void CheckLevel(TDetailLevel level);
@@ -228,9 +240,9 @@ private:
     int FExtendedStep = 0; // height the Novice level takes off for ExtendedPanel
     int FExpertStep = 0;   // height Novice and Advanced take off for ExpertPanel
     std::string FVersionText;
-    std::vector<std::string> FRecentFileList;  // most recent first, at most nine
-    std::atomic<bool> FProgrammingDone{false}; // set by the programming thread
-    std::thread FProgrammingThread;            // joinable while a run is under way
+    std::vector<std::string> FRecentFileList; // most recent first, at most nine
+    // The programming run: its thread and the done flag that thread sets.
+    ProgrammingRun FProgramming{this};
     bool FProgrammingActive = false;
     bool FAutoUpdatePort = false;
     std::string FPort;
@@ -247,6 +259,8 @@ private:
     QTimer Timer; // 500 ms, the programming run's check
     platform::FileDialogRequest SaveDialog;
     platform::FileDialogRequest OpenDialog;
+
+    std::atomic<ProgrammingListener*> FProgrammingObserver{nullptr};
 
     bool FShown = false;  // the first show has run
     bool FClosed = false; // FormClose has run

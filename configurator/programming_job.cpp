@@ -59,8 +59,13 @@ int ExecuteAndWait(const std::string& path, const std::vector<std::string>& args
 }
 
 ProgrammingRun::~ProgrammingRun() {
+    WaitForEnd();
+}
+
+void ProgrammingRun::WaitForEnd() {
     if (thread_.joinable()) {
         thread_.join();
+        done_.store(false, std::memory_order_release);
     }
 }
 

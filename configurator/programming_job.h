@@ -97,6 +97,8 @@ public:
     bool Done() const { return done_.load(std::memory_order_acquire); }
     // Joins a finished thread and clears the flag; true when a run ended here.
     bool JoinIfDone();
+    // Waits until an active run has ended and joins its thread.
+    void WaitForEnd();
 
 private:
     void Work(std::string loaderPath, std::vector<std::string> args,
