@@ -1,25 +1,20 @@
-// ZOR: the parameter-set editor's window until it is closed; the exit code is
+// ZOR: the parameter-set editor's window until it is closed. The exit code is
 // always 1.
 #include "configurator/main_form.h"
 #include "forms/zor_strings.h"
-#include "platform/app_title.h"
-#include "platform/c_locale.h"
-#include "platform/child_signal.h"
-#include "platform/string_table.h"
+#include "library/window_program.h"
 
-#include <QApplication>
+namespace {
+
+constexpr int kStringTitle = 1000;
+constexpr int kExitCode = 1;
+
+} // namespace
 
 int main(int argc, char** argv) {
-    platform::RestoreDefaultChildSignal();
-    QApplication app(argc, argv);
-    platform::UseCNumericLocale();
-    platform::SetProgramStrings(&forms::ZorStrings());
-    platform::SetApplicationTitle(platform::LoadStr(1000));
-    app.setQuitOnLastWindowClosed(false);
-    zor::TMainForm form;
-    QObject::connect(&form, &zor::TMainForm::WindowClosed, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    form.show();
-    app.exec();
-    return 1;
+    return RunWindowProgram<zor::TMainForm>(
+        argc, argv,
+        {&forms::ZorStrings(), kStringTitle,
+         "zor: the window needs a display (DISPLAY or WAYLAND_DISPLAY is not set)\n",
+         [] { return kExitCode; }});
 }

@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <utility>
 
 namespace zor {
 namespace {
@@ -50,7 +51,8 @@ bool IsEnterKey(const QKeyEvent& key) {
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
+TMainForm::TMainForm(TStartArguments start, QWidget* owner)
+    : QMainWindow(owner), FStart(std::move(start)) {
     setupUi(this);
     // A fixed single window: title, system menu, minimise and close; no
     // maximise, no resizing.

@@ -22,6 +22,7 @@
 #include "configurator/form_icons.h"
 #include "configurator/level_rules.h"
 #include "configurator/programming_job.h"
+#include "library/start_arguments.h"
 #include "paramset/parameter_block.h"
 #include "platform/file_dialog.h"
 #include "ui_zor_main_form.h"
@@ -58,7 +59,9 @@ class TMainForm : public QMainWindow,
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget* owner = nullptr);
+    // The window of a program started with these arguments (the program's
+    // entry first, file names as bytes) from programPath.
+    explicit TMainForm(TStartArguments start = {}, QWidget* owner = nullptr);
     ~TMainForm() override;
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
@@ -86,6 +89,8 @@ public:
     const std::string& CurrentFile() const { return FCurrentFile; }
     const std::string& AutoDescription() const { return FAutoDescription; }
     bool DescriptionAutomatic() const { return FDescriptionAutomatic; }
+
+    const TStartArguments& StartArguments() const { return FStart; }
 
     // The detail level shown: the one whose panels are shown.
     TDetailLevel ShownLevel() const;
@@ -262,6 +267,7 @@ private:
 
     std::atomic<ProgrammingListener*> FProgrammingObserver{nullptr};
 
+    TStartArguments FStart;
     bool FShown = false;  // the first show has run
     bool FClosed = false; // FormClose has run
 };

@@ -3,29 +3,14 @@
 #include "configurator/main_form.h"
 #include "library/error_box.h"
 #include "paramset/parameter_block.h"
-#include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/serial.h"
 #include "platform/string_table.h"
 
-#include <QCoreApplication>
 #include <QToolButton>
 #include <cerrno>
 
 namespace zor {
-
-namespace {
-
-// ZOR's own path as it was started (a link keeps its name), from which the
-// loader beside it is found.
-std::string OwnProgramPath() {
-    const QStringList arguments = QCoreApplication::arguments();
-    const std::string argv0 =
-        arguments.isEmpty() ? std::string("zor") : platform::PathFromQString(arguments.front());
-    return platform::ProgramPath(argv0.c_str());
-}
-
-} // namespace
 
 void TMainForm::ProgramClick() {
     // A value being typed passes its exit validation first.
@@ -60,7 +45,7 @@ void TMainForm::ProgramClick() {
     order.block = block;
     order.port = platform::FromQString(PortComboBox->currentText());
     order.autoUpdatePort = FAutoUpdatePort;
-    order.loaderPath = LoaderPath(OwnProgramPath().c_str());
+    order.loaderPath = LoaderPath(FStart.programPath.c_str());
     const ProgrammingStartResult started = FProgramming.Start(order);
     switch (started.status) {
     case ProgrammingStart::Started:

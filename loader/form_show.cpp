@@ -5,10 +5,10 @@
 // when the configuration asks for it.
 #include "library/combo_search.h"
 #include "library/path_edit.h"
+#include "library/window_placement.h"
 #include "loader/converter_lookup.h"
 #include "loader/main_form.h"
 #include "loader/start_settings.h"
-#include "loader/window_placement.h"
 #include "loader/wizard_texts.h"
 #include "platform/app_title.h"
 #include "platform/paths.h"
@@ -16,8 +16,6 @@
 #include "platform/registry.h"
 #include "platform/string_table.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -31,15 +29,6 @@ namespace {
 // NUL counted as the store counts it.
 constexpr std::size_t kPortValueBytes = 50;
 constexpr std::size_t kPathValueBytes = 260;
-
-TRect Desktop() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return {};
-    }
-    const QRect area = screen->virtualGeometry();
-    return {area.x(), area.y(), area.width(), area.height()};
-}
 
 } // namespace
 
@@ -191,7 +180,7 @@ void TMainForm::FormShow() {
     }
     const QRect frame = frameGeometry();
     const TPoint place =
-        PlaceWindow(storedLeft, storedTop, frame.width(), frame.height(), Desktop());
+        PlaceWindow(storedLeft, storedTop, frame.width(), frame.height(), VirtualDesktop());
     move(place.left, place.top);
 
     const std::vector<std::string> folders =

@@ -1,6 +1,7 @@
 #include "loader/main_form.h"
 
 #include "library/force_foreground.h"
+#include "library/input_colour.h"
 #include "library/path_edit.h"
 #include "loader/wizard_fonts.h"
 #include "platform/app_title.h"
@@ -27,19 +28,6 @@ namespace {
 constexpr int kStringClose = 1040;
 constexpr int kStringCancel = 1041;
 constexpr int kStringAbortedRun = 1042;
-
-// The colour of the system's role (Base: a window's input field, Button: a
-// button's face) as the field of an input control. A drop-down list box
-// draws its face with the button role, so it gets the colour there too.
-void ColourInput(QWidget& control, QPalette::ColorRole systemRole, bool buttonFaceToo) {
-    const QColor colour = QGuiApplication::palette().color(QPalette::Active, systemRole);
-    QPalette palette = control.palette();
-    palette.setColor(QPalette::Base, colour);
-    if (buttonFaceToo) {
-        palette.setColor(QPalette::Button, colour);
-    }
-    control.setPalette(palette);
-}
 
 QPalette::ColorRole InputRole(bool selectable) {
     return selectable ? QPalette::Base : QPalette::Button;
