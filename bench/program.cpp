@@ -50,10 +50,9 @@ constexpr double kCommandBytes = 1 + 2;
 
 bool RunAt(const std::string& port, std::uint32_t baud, const std::string& path) {
     LoaderExitCode = 1;
-    TMainForm form;
     // The program stands alone beside the file, without arguments.
     const std::string program = platform::FolderPart(path) + "torvik";
-    form.SetStartArguments({program}, program);
+    TMainForm form({{program}, program});
     form.show();
     if (!QTest::qWaitForWindowExposed(&form, 20000)) {
         std::printf("%6u baud: the window did not appear\n", baud);

@@ -44,14 +44,6 @@
 #include <string_view>
 #include <vector>
 
-// A longer "sfxcmd" is ignored as a whole (a cut one could name another file).
-inline constexpr std::size_t kMaxSfxCmdLength = 32 * 1024;
-
-// A longer entry (beyond the longest path the system opens) has no effect: as
-// an option it does nothing, as the value of -x it is taken and not used, as
-// an argument it is skipped.
-inline constexpr std::size_t kMaxCommandEntryLength = 4095;
-
 // Evaluates the process arguments (argv[0], the program, first; later empty
 // entries are left out) and then the words of sfxcmd (its first word stands
 // in the place of the program). programPath is the program's full path, from

@@ -6,6 +6,7 @@
 // speed allowed, the file that fits is chosen and shown, port and file are
 // remembered, and the user is asked to confirm.
 #include "library/error_box.h"
+#include "library/path_edit.h"
 #include "loader/loader_config.h"
 #include "loader/main_form.h"
 #include "loader/parameter_set_conversion.h"
@@ -80,7 +81,7 @@ std::string TMainForm::ChosenFilePath() const {
         }
         return s.FItemPaths[static_cast<std::size_t>(index)];
     }
-    return std::string(platform::Trim(platform::PathFromQString(FileNameEdit->text())));
+    return std::string(platform::Trim(ShownPath(*FileNameEdit)));
 }
 
 bool TMainForm::AwaitWorkerStart() {
@@ -111,7 +112,7 @@ void TMainForm::ConnectToDevice() {
     }
     if (s.FCfgMode != 0) {
         const int result = ConvertParameterSet(FFiles, s, FLastCfgFile,
-                                               ConversionServices(*this, ProgramPathForDialogs()));
+                                               ConversionServices(*this, FStart.programPath));
         if (result == kConversionCancelled) {
             return;
         }
@@ -225,7 +226,7 @@ void TMainForm::StoreChoice() {
                 key.WriteString("Item", s.FItemNames[static_cast<std::size_t>(index)]);
             }
         } else {
-            key.WriteString("File", platform::PathFromQString(FileNameEdit->text()));
+            key.WriteString("File", ShownPath(*FileNameEdit));
         }
     }
     if (!FLastCfgFile.empty()) {

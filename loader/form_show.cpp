@@ -4,10 +4,11 @@
 // the settings store, the converter, the caption, and connecting at once
 // when the configuration asks for it.
 #include "library/combo_search.h"
+#include "library/path_edit.h"
+#include "library/window_placement.h"
 #include "loader/converter_lookup.h"
 #include "loader/main_form.h"
 #include "loader/start_settings.h"
-#include "loader/window_placement.h"
 #include "loader/wizard_texts.h"
 #include "platform/app_title.h"
 #include "platform/paths.h"
@@ -15,11 +16,6 @@
 #include "platform/registry.h"
 #include "platform/string_table.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -34,34 +30,7 @@ namespace {
 constexpr std::size_t kPortValueBytes = 50;
 constexpr std::size_t kPathValueBytes = 260;
 
-// The process arguments as the file system's bytes (Qt has removed its own
-// options), the program's entry first.
-std::vector<std::string> ApplicationArguments() {
-    std::vector<std::string> argv;
-    const QStringList arguments = QCoreApplication::arguments();
-    argv.reserve(static_cast<std::size_t>(arguments.size()));
-    for (const QString& argument : arguments) {
-        argv.push_back(QFile::encodeName(argument).toStdString());
-    }
-    return argv;
-}
-
-TRect Desktop() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return {};
-    }
-    const QRect area = screen->virtualGeometry();
-    return {area.x(), area.y(), area.width(), area.height()};
-}
-
 } // namespace
-
-void TMainForm::SetStartArguments(std::vector<std::string> argv, std::string programPath) {
-    FStartArguments = std::move(argv);
-    FProgramPath = std::move(programPath);
-    FStartArgumentsSet = true;
-}
 
 int TMainForm::FindItemIndex(const std::string& name) const {
     const int exact = FindComboItem(*FileNameComboBox, name);
@@ -73,17 +42,11 @@ int TMainForm::FindPortIndex(const std::string& name) const {
 }
 
 void TMainForm::FormShow() {
-    if (!FStartArgumentsSet) {
-        FStartArguments = ApplicationArguments();
-        FProgramPath = FStartArguments.empty()
-                           ? std::string()
-                           : platform::ProgramPath(FStartArguments.front().c_str());
-    }
     TLoaderSettings& s = FSettings;
     FLastCfgFile.clear();
     PortComboBox->clear();
     FileNameComboBox->clear();
-    ReadStartSettings(s, FStartArguments, FProgramPath);
+    ReadStartSettings(s, FStart.argv, FStart.programPath);
     // The link counts its delay as an unsigned number of milliseconds: a
     // negative configured delay means none rather than some seven weeks.
     if (s.FDelay < 0) {
@@ -120,7 +83,7 @@ void TMainForm::FormShow() {
         const int wanted = s.FItem.empty() ? -1 : FindItemIndex(s.FItem);
         FileNameComboBox->setCurrentIndex(wanted >= 0 ? wanted : 0);
     } else if (!s.FItemPaths.empty()) {
-        FileNameEdit->setText(platform::PathToQString(s.FItemPaths.front()));
+        ShowPath(*FileNameEdit, s.FItemPaths.front());
     }
 
     FPortSelectable = !s.FProtectPort;
@@ -203,7 +166,7 @@ void TMainForm::FormShow() {
             }
         } else if (FileNameEdit->text().isEmpty()) {
             if (const auto stored = key.ReadString("File", kPathValueBytes)) {
-                FileNameEdit->setText(platform::PathToQString(*stored));
+                ShowPath(*FileNameEdit, *stored);
             }
         }
         // The last parameter set is where the parameter-set dialog starts,
@@ -217,12 +180,12 @@ void TMainForm::FormShow() {
     }
     const QRect frame = frameGeometry();
     const TPoint place =
-        PlaceWindow(storedLeft, storedTop, frame.width(), frame.height(), Desktop());
+        PlaceWindow(storedLeft, storedTop, frame.width(), frame.height(), VirtualDesktop());
     move(place.left, place.top);
 
-    const std::vector<std::string> folders = FProgramPath.empty()
-                                                 ? std::vector<std::string>()
-                                                 : platform::ProgramFolders(FProgramPath.c_str());
+    const std::vector<std::string> folders =
+        FStart.programPath.empty() ? std::vector<std::string>()
+                                   : platform::ProgramFolders(FStart.programPath.c_str());
     s.FCfgPrg = FindConverter(s.FCfgPrg, folders);
 
     if (!s.FCaptionCfg.empty() && !s.FCfgFile.empty()) {

@@ -1,6 +1,8 @@
 #include "loader/main_form.h"
 
 #include "library/force_foreground.h"
+#include "library/input_colour.h"
+#include "library/path_edit.h"
 #include "loader/wizard_fonts.h"
 #include "platform/app_title.h"
 #include "platform/device_watcher.h"
@@ -13,7 +15,6 @@
 #include "platform/text.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -28,26 +29,14 @@ constexpr int kStringClose = 1040;
 constexpr int kStringCancel = 1041;
 constexpr int kStringAbortedRun = 1042;
 
-// The colour of the system's role (Base: a window's input field, Button: a
-// button's face) as the field of an input control. A drop-down list box
-// draws its face with the button role, so it gets the colour there too.
-void ColourInput(QWidget& control, QPalette::ColorRole systemRole, bool buttonFaceToo) {
-    const QColor colour = QGuiApplication::palette().color(QPalette::Active, systemRole);
-    QPalette palette = control.palette();
-    palette.setColor(QPalette::Base, colour);
-    if (buttonFaceToo) {
-        palette.setColor(QPalette::Button, colour);
-    }
-    control.setPalette(palette);
-}
-
 QPalette::ColorRole InputRole(bool selectable) {
     return selectable ? QPalette::Base : QPalette::Button;
 }
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
+TMainForm::TMainForm(TStartArguments start, QWidget* owner)
+    : QWidget(owner), FStart(std::move(start)) {
     setupUi(this);
     // A fixed-size dialog-like window: title, system menu, minimise and
     // close; no maximise, no resizing.
@@ -163,16 +152,8 @@ void TMainForm::CancelButtonClick() {
     close();
 }
 
-std::string TMainForm::ProgramPathForDialogs() const {
-    if (!FProgramPath.empty()) {
-        return FProgramPath;
-    }
-    return platform::ProgramPath(
-        platform::PathFromQString(QCoreApplication::arguments().value(0)).c_str());
-}
-
 void TMainForm::FileNameButtonClick() {
-    const std::string text(platform::Trim(platform::PathFromQString(FileNameEdit->text())));
+    const std::string text(platform::Trim(ShownPath(*FileNameEdit)));
     if (!text.empty() && platform::IsReadableFile(text)) {
         const std::string folder = platform::FolderPart(text);
         if (!folder.empty()) {
@@ -182,7 +163,7 @@ void TMainForm::FileNameButtonClick() {
     } else {
         // The program's own path as it was started, unless a package names
         // its own in "sfxname".
-        std::string program = ProgramPathForDialogs();
+        std::string program = FStart.programPath;
         const char* package = std::getenv("sfxname");
         if (package != nullptr && *package != '\0') {
             program = package;
@@ -192,7 +173,7 @@ void TMainForm::FileNameButtonClick() {
     const std::optional<std::string> chosen = platform::RunFileDialog(OpenDialog);
     if (chosen) {
         OpenDialog.fileName = *chosen;
-        FileNameEdit->setText(platform::PathToQString(*chosen));
+        ShowPath(*FileNameEdit, *chosen);
     }
 }
 

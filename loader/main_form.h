@@ -17,6 +17,7 @@
 #include "library/boot_loader.h"
 #include "library/bootloader_files.h"
 #include "library/device_info.h"
+#include "library/start_arguments.h"
 #include "loader/loader_settings.h"
 #include "loader/wizard_state.h"
 #include "platform/file_dialog.h"
@@ -36,19 +37,14 @@ class TMainForm : public QWidget, public Ui_TMainForm {
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget* owner = nullptr);
+    // start: what the first show reads the command line from (the process
+    // arguments as bytes, the program's entry first) and the program's full
+    // path, beside which the configuration files and the converter are
+    // looked for and where the file dialogs begin.
+    explicit TMainForm(TStartArguments start, QWidget* owner = nullptr);
     ~TMainForm() override;
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
-
-    // What the first show reads the command line from: the process
-    // arguments (the program's entry first, after the GUI toolkit has taken
-    // out its own options; file names in the file system's bytes) and the
-    // program's full path, beside which the configuration files and the
-    // converter are looked for. Call it before the window is first shown;
-    // without it the first show takes the application's arguments and the
-    // path of the program as it was started.
-    void SetStartArguments(std::vector<std::string> argv, std::string programPath);
 
     // The settings of this start of the wizard.
     TLoaderSettings& Settings() { return FSettings; }
@@ -185,9 +181,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The program's path as it was started (the start arguments, else the
-    // application's), where the file dialogs begin.
-    std::string ProgramPathForDialogs() const;
     // Connecting and reading the box (connecting.cpp).
     std::string ChosenFilePath() const;
     bool AwaitWorkerStart();
@@ -198,9 +191,7 @@ private:
     void StartPortWatcher();
 
     TLoaderSettings FSettings;
-    std::vector<std::string> FStartArguments;
-    std::string FProgramPath;
-    bool FStartArgumentsSet = false;
+    TStartArguments FStart;
     platform::DeviceWatcher* FPortWatcher = nullptr; // a child of the window
     bool FShown = false;                             // the first show has run
     bool FClosed = false;                            // FormClose has run

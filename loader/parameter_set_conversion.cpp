@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/termination_signal.h"
 
 #include <cstdlib>
 
@@ -107,6 +108,9 @@ int ConvertParameterSet(TBootloaderFiles& files, const TLoaderSettings& settings
     TempFileGuard removeTemp(temp);
 
     services.runConverter(settings.FCfgPrg, {settings.FCfgPrg, cfgFile, temp});
+    if (platform::CaughtTerminationSignal() != 0) {
+        return kConversionCancelled; // the program is ending: nothing more is said
+    }
 
     TBootloaderFile converted;
     converted.ResetData();

@@ -52,7 +52,8 @@ int LoadBootloaderFiles(TBootloaderFiles& files, const std::string& path);
 // file without one (with settings.FCfgMode 2 every data section is dropped
 // first). lastCfgFile is the remembered parameter-set file: the dialog
 // starts there, and it becomes the file converted once the converter's
-// result has loaded. Does nothing when FCfgMode is 0.
+// result has loaded. Does nothing when FCfgMode is 0. Cancelled when a
+// termination signal came while the converter ran.
 int ConvertParameterSet(TBootloaderFiles& files, const TLoaderSettings& settings,
                         std::string& lastCfgFile, const TConversionServices& services);
 

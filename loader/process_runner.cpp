@@ -2,6 +2,7 @@
 
 #include "library/byte_order.h"
 #include "platform/paths.h"
+#include "platform/termination_signal.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,10 @@ constexpr std::uint32_t kDefaultBufferSize = 65536;
 // Room for a path, as the callers' fixed buffers have it.
 constexpr std::uint32_t kPathSize = 260;
 constexpr std::uint32_t kInterpreterSize = 270;
+// How often RunAndWait looks for a termination signal, and how long a
+// program it ends then has to go before it is killed.
+constexpr std::uint32_t kTerminationPollMs = 50;
+constexpr int kTerminationGraceMs = 2000;
 
 // The file at path opened for reading without waiting: a pipe or a device
 // is not waited on, and only a regular file is returned open. -1 otherwise.
@@ -291,7 +296,15 @@ std::uint32_t RunAndWait(const std::string& program, const std::vector<std::stri
     if (block == nullptr) {
         return defaultCode;
     }
-    WaitRedirectedProcess(block, kInfinite);
+    // The wait looks for a termination signal now and then: the program is
+    // then ended too, and the caller learns of it from
+    // platform::CaughtTerminationSignal.
+    while (WaitRedirectedProcess(block, kTerminationPollMs) != kWaitObject0) {
+        if (platform::CaughtTerminationSignal() != 0) {
+            block->process.Terminate(kTerminationGraceMs);
+            break;
+        }
+    }
     std::uint32_t code = defaultCode;
     GetRedirectedExitCode(block, &code);
     CloseRedirectedProcess(block);

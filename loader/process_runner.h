@@ -93,7 +93,9 @@ bool GetRedirectedExitCode(s_RedirectedProcess* block, std::uint32_t* exitCode);
 bool CloseRedirectedProcess(s_RedirectedProcess* block);
 
 // Starts the program, waits for it without limit and returns its exit code,
-// or defaultCode when it could not be started. Its output is dropped.
+// or defaultCode when it could not be started. Its output is dropped. A
+// termination signal caught meanwhile (platform/termination_signal.h) ends
+// the wait and the program (SIGTERM, then SIGKILL after two seconds).
 std::uint32_t RunAndWait(const std::string& program, const std::vector<std::string>& args,
                          std::uint32_t defaultCode);
 

@@ -2,10 +2,15 @@
 // modes run.
 #include "loader/loader_exit_code.h"
 #include "loader/wizard_run.h"
+#include "platform/display.h"
 
 #include <cstdio>
 
 int RunWizard(int&, char**) {
+    if (!platform::DisplayAvailable()) {
+        std::fputs(kNoDisplayLine, stderr);
+        return LoaderExitCode;
+    }
     std::fputs("torvik: this build has no wizard window; only the batch modes -add and -merge "
                "run\n",
                stderr);

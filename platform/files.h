@@ -16,6 +16,9 @@ bool IsReadableFile(const std::string& path);
 // True when path names a regular file (links followed). Nothing is opened.
 bool IsRegularFile(const std::string& path);
 
+// True when path names a folder (links followed). Nothing is opened.
+bool IsFolder(const std::string& path);
+
 // True when both paths name the same existing file (same device and inode),
 // whatever the spelling or links.
 bool SameFile(const std::string& a, const std::string& b);

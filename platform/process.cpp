@@ -209,6 +209,21 @@ void Process::FinishReader() {
     CloseFd(wakeRead_);
 }
 
+bool Process::Terminate(int graceMs) {
+    if (pid_ <= 0) {
+        return false;
+    }
+    if (ended_) {
+        return true;
+    }
+    kill(pid_, SIGTERM);
+    if (Wait(graceMs)) {
+        return true;
+    }
+    kill(pid_, SIGKILL);
+    return Wait(-1);
+}
+
 bool Process::Wait(int timeoutMs) {
     if (pid_ <= 0) {
         return false;

@@ -76,6 +76,10 @@ public:
     // the time ran out (the program still runs) or nothing was started.
     bool Wait(int timeoutMs = -1);
 
+    // Asks a running program to end (SIGTERM), kills it when it is still
+    // running graceMs later, and waits for it. True once it has ended.
+    bool Terminate(int graceMs);
+
     bool Running() const { return pid_ > 0 && !ended_; }
     pid_t Pid() const { return pid_; }
     int StartError() const { return startError_; }

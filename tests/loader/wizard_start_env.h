@@ -65,8 +65,7 @@ inline std::string Selected(const QComboBox& box) {
 // entry first): shown, its first show and its user message done.
 inline std::unique_ptr<TMainForm> ShowWizard(const std::vector<std::string>& argv,
                                              const std::string& programPath) {
-    auto form = std::make_unique<TMainForm>();
-    form->SetStartArguments(argv, programPath);
+    auto form = std::make_unique<TMainForm>(TStartArguments{argv, programPath});
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get(), kWaitMs));
     QCoreApplication::processEvents();
@@ -143,6 +142,8 @@ public:
         }
     }
     sim::PtyPair& Port(const std::string& name) { return *ports_.at(name); }
+    // The device folder, for a simulated box of the test's own.
+    sim::DeviceFolder& Devices() { return devices_; }
 
     // A wizard started with these arguments after the program's entry,
     // shown, its first show and its user message done.

@@ -138,4 +138,18 @@ std::string BlockBytes(const TBL_BlockVector& blocks) {
                        blocks.size() * sizeof(s_BL_Block));
 }
 
+TBootloaderFile MakeExampleFirmware() {
+    return MakeFirmware({.name = "ZOR box firmware",
+                         .A = 1,
+                         .F = 3,
+                         .V1 = 2,
+                         .V2 = 1,
+                         .V3 = 0,
+                         .B = 1,
+                         .D = 20260101,
+                         .device = kExampleBox,
+                         .seed = 0x5EED,
+                         .blocks = 48});
+}
+
 } // namespace test_support

@@ -1,5 +1,5 @@
-// Where the wizard window opens: at the position stored from the last run
-// when the whole window fits the desktop there, else centred.
+// Where a program's main window opens: at the position stored from the last
+// run when the whole window fits the desktop there, else centred.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +23,7 @@ struct TPoint {
 // desktop is the virtual area of all screens.
 TPoint PlaceWindow(std::optional<std::uint32_t> storedLeft, std::optional<std::uint32_t> storedTop,
                    int windowWidth, int windowHeight, const TRect& desktop);
+
+// The virtual area of all screens (virtual_desktop.cpp, in zor_library_gui);
+// empty without a screen.
+TRect VirtualDesktop();

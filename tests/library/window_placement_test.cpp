@@ -1,4 +1,4 @@
-#include "loader/window_placement.h"
+#include "library/window_placement.h"
 
 #include <gtest/gtest.h>
 

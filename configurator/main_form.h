@@ -1,0 +1,275 @@
+// zor::TMainForm, ZOR's one main window: the editor of one parameter set.
+// It shows the set in five panels (description, vehicle, flash lamp, the
+// extended values and the expert memo) at one of three detail levels, and
+// holds the menus and the tool bar of the file, view, hardware, settings and
+// help commands.
+//
+// The controls of the form (forms/zor_main_form.ui) are members under their
+// form names (DescriptionEdit, VehicleTypeComboBox, Memo, ...); the tool
+// bar's buttons under theirs (NewToolButton, ...). Tests reach them through
+// Controls() and ToolButtons() and drive them as a user would; the window's
+// own fields are read through their accessors only.
+//
+// The handlers live in files by concern: the levels (detail_levels.cpp), the
+// editors' change handlers and validators (editors.cpp), the editors and the
+// parameter record (editor_mapping.cpp), the automatic description
+// (auto_description.cpp), the first show and closing (form_show.cpp,
+// form_close.cpp), files (files.cpp, recent_files.cpp), ports
+// (port_menu.cpp), programming (programming.cpp), reading a box
+// (read_settings.cpp) and the about box (about.cpp).
+#pragma once
+
+#include "configurator/form_icons.h"
+#include "configurator/level_rules.h"
+#include "configurator/programming_job.h"
+#include "library/start_arguments.h"
+#include "paramset/parameter_block.h"
+#include "platform/file_dialog.h"
+#include "ui_zor_main_form.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QToolButton;
+
+namespace zor {
+
+// The buttons the tool bar makes for its commands, by their form names.
+struct TToolButtons {
+    QToolButton* NewToolButton = nullptr;
+    QToolButton* OpenToolButton = nullptr;
+    QToolButton* SaveToolButton = nullptr;
+    QToolButton* NoviceToolButton = nullptr;
+    QToolButton* AdvancedToolButton = nullptr;
+    QToolButton* ExpertToolButton = nullptr;
+    QToolButton* ReadToolButton = nullptr;
+    QToolButton* ProgramToolButton = nullptr;
+};
+
+class TMainForm : public QMainWindow,
+                  private Ui::TMainForm,
+                  private TToolButtons,
+                  private ProgrammingListener {
+    Q_OBJECT
+
+public:
+    // The window of a program started with these arguments (the program's
+    // entry first, file names as bytes) from programPath.
+    explicit TMainForm(TStartArguments start = {}, QWidget* owner = nullptr);
+    ~TMainForm() override;
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    // The controls of the form and the tool bar's buttons.
+    const Ui::TMainForm& Controls() const { return *this; }
+    const TToolButtons& ToolButtons() const { return *this; }
+
+    // The window's fields.
+    int FullHeight() const { return FFullHeight; }
+    int ExtendedStep() const { return FExtendedStep; }
+    int ExpertStep() const { return FExpertStep; }
+    const std::string& VersionText() const { return FVersionText; }
+    const std::vector<std::string>& RecentFileList() const { return FRecentFileList; }
+    // A run's thread exists (ProgramClick started it, the timer has not yet
+    // joined it); its done flag is set once TORVIK has ended.
+    bool ProgrammingRunning() const { return FProgramming.Active(); }
+    bool ProgrammingDone() const { return FProgramming.Done(); }
+    bool ProgrammingActive() const { return FProgrammingActive; }
+    bool AutoUpdatePort() const { return FAutoUpdatePort; }
+    const std::string& Port() const { return FPort; }
+    bool Loading() const { return FLoading; }
+    bool Modified() const { return FModified; }
+    bool SaveDeclined() const { return FSaveDeclined; }
+    const std::string& CurrentFile() const { return FCurrentFile; }
+    const std::string& AutoDescription() const { return FAutoDescription; }
+    bool DescriptionAutomatic() const { return FDescriptionAutomatic; }
+
+    const TStartArguments& StartArguments() const { return FStart; }
+
+    // The detail level shown: the one whose panels are shown.
+    TDetailLevel ShownLevel() const;
+
+    // The two image lists of the menu and the tool bar, enabled and disabled
+    // look, in the order of TImageIndex.
+    const TImageList& Images() const { return ImageList; }
+    const TImageList& DisabledImages() const { return DisabledImageList; }
+
+    // ---- Handlers of the form's events and commands ----
+
+    // The window is made: the images of the commands (main_form.cpp).
+    void FormCreate();
+    // The first show (form_show.cpp): the fields, the heights of the levels,
+    // a new parameter set.
+    void FormShow();
+    // Whether the window may close; the window closes (form_close.cpp).
+    bool FormCloseQuery();
+    void FormClose();
+    // File > Exit: closes the window as its close box does.
+    void ExitClick();
+    // The start arguments: each list is handed to OpenFromArguments.
+    void CollectArguments();
+    void OpenFromArguments(const std::vector<std::string>& arguments);
+    // The message the first show posts to the window; does nothing.
+    void OnAfterShow();
+
+    // Return and keypad Enter in the window (all keys pass the window's
+    // event filter first): commits the numeric field that has the focus,
+    // selects the description's text, lets the memo have it; swallowed
+    // everywhere else. True when the key was swallowed.
+    bool FormKeyPress(int key);
+
+    // Files (files.cpp, recent_files.cpp).
+    void NewClick();
+    void OpenClick();
+    void SaveClick();
+    void SaveAsClick();
+    bool AskSaveChanges();
+    bool SaveParameterFile(const std::string& path);
+    bool SaveParameterFileAs();
+    bool SaveCurrentFile();
+    bool OpenParameterFile(const std::string& path);
+    bool OpenParameterFileDialog();
+    void OnDropFiles(const std::vector<std::string>& paths);
+    void AddRecentFile(const std::string& path);
+    void RebuildRecentMenu();
+    void RecentFileClick(QAction* item);
+    void ClearRecentFilesClick();
+
+    // Detail levels and the tool bar (detail_levels.cpp). A level command
+    // that cannot show the current values changes nothing and leaves the
+    // level shown checked.
+    void NoviceClick();
+    void AdvancedClick();
+    void ExpertClick();
+    // Shows or hides the tool bar by the check of ToolbarMenuItem (the
+    // action checks and unchecks itself when triggered).
+    void ToolbarMenuItemClick();
+    void UpdateLevelCommands();
+    // Expert, Advanced, Novice in turn, so the lowest level that can show
+    // the set stays; then the focus to the first editor.
+    void SelectLowestLevel();
+
+    // The editors' change handlers and exit validators (editors.cpp).
+    void VehicleTypeComboBoxChange();
+    void CylinderCountComboBoxChange();
+    void FiringOrderComboBoxChange();
+    void FlashLampModeComboBoxChange();
+    void StartComboBoxChange();
+    void StopComboBoxChange();
+    void RestartModeComboBoxChange();
+    void IgnitionCycleSizeComboBoxChange();
+    void MinEngineSpeedComboBoxChange();
+    void MemoChange();
+    void StartComboBoxExit();
+    void StopComboBoxExit();
+    void IgnitionCycleSizeComboBoxExit();
+    void MinEngineSpeedComboBoxExit();
+    // Runs the exit event of the editor that has the focus; the focus stays.
+    void CommitFocusedEditor();
+    void SetModified(bool value);
+    void SetCurrentFile(const std::string& path);
+
+    // The automatic description (auto_description.cpp).
+    void UpdateAutoDescription();
+    void DescriptionEditChange();
+
+    // The editors and the parameter record (editor_mapping.cpp). True from
+    // EditorsToBlock when the editors form a usable set; BlockToEditors is
+    // false only when the record cannot be shown (the editors stay).
+    bool EditorsToBlock(paramset::ParameterBlock& block);
+    bool BlockToEditors(const paramset::ParameterBlock& block);
+    void MemoExit();
+
+    // Serial ports (port_menu.cpp).
+    void RefreshPortMenu();
+    void HandleDeviceChange();
+    void ComClick(QAction* item);
+    void PortComboBoxChange();
+    void AutoUpdateClick();
+    void DisableHardwareCommands();
+    void EnableHardwareCommands();
+
+    // Programming a box (programming.cpp).
+    // Hears of TORVIK's end on the programming thread (tests, the bench);
+    // set it while no run is active.
+    void SetProgrammingObserver(ProgrammingListener* observer) { FProgrammingObserver = observer; }
+    void ProgramClick();
+    void TimerTimer();
+    void BeginProgramming();
+    void EndProgramming();
+
+    // Reading a box (read_settings.cpp).
+    void NewCOMClick();
+
+    // The about box and the version file (about.cpp).
+    void AboutClick();
+    bool ReadVersionFile(const std::string& path);
+
+signals:
+    // The window has closed (after FormClose); the program quits on it.
+    void WindowClosed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // TORVIK has ended (on the programming thread): tells the observer.
+    void LoaderEnded(const platform::ProcessResult& result) override;
+    // Level commands: take the level, or refuse it (detail_levels.cpp).
+    void TakeLevel(TDetailLevel level);
+    void CheckLevel(TDetailLevel level);
+    TLevelValues CurrentLevelValues() const;
+    // The heights of the levels, measured on the window as first shown.
+    void MeasureLevelHeights();
+    // The exit validator of a control, if it has one; the editors that have
+    // the focus (editors.cpp).
+    void RunExitValidator(QWidget* control);
+    bool HasFocus(const QWidget* control) const;
+    void EnableEditor(QComboBox* box, bool enabled);
+    void ConnectEditors();
+    void FindToolButtons();
+    void SetLampLists(int lampItem);
+    // Grey while the description is automatic, the text colour otherwise.
+    void ColourDescription(bool automatic);
+
+    // The fields of the window.
+    int FFullHeight = 0;   // window height at the Expert level
+    int FExtendedStep = 0; // height the Novice level takes off for ExtendedPanel
+    int FExpertStep = 0;   // height Novice and Advanced take off for ExpertPanel
+    std::string FVersionText;
+    std::vector<std::string> FRecentFileList; // most recent first, at most nine
+    // The programming run: its thread and the done flag that thread sets.
+    ProgrammingRun FProgramming{this};
+    bool FProgrammingActive = false;
+    bool FAutoUpdatePort = false;
+    std::string FPort;
+    bool FLoading = false; // BlockToEditors fills the editors
+    bool FModified = false;
+    bool FSaveDeclined = false;
+    std::string FCurrentFile;
+    std::string FAutoDescription;
+    bool FDescriptionAutomatic = false;
+
+    // Components beside the form's controls.
+    TImageList ImageList;
+    TImageList DisabledImageList;
+    QTimer Timer; // 500 ms, the programming run's check
+    platform::FileDialogRequest SaveDialog;
+    platform::FileDialogRequest OpenDialog;
+
+    std::atomic<ProgrammingListener*> FProgrammingObserver{nullptr};
+
+    TStartArguments FStart;
+    bool FShown = false;  // the first show has run
+    bool FClosed = false; // FormClose has run
+};
+
+} // namespace zor

@@ -1,0 +1,27 @@
+#include "configurator/version_file.h"
+
+#include "library/localized_key.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+bool ReadVersionFile(const std::string& path, std::string& versionText) {
+    const platform::TIniFile ini(path);
+    if (!platform::EqualsNoCase(ini.ReadString("Settings", "Id", ""), kVersionFileId)) {
+        return false;
+    }
+    versionText = ReadLocalizedKey(ini, "Settings", "Version", "");
+    return true;
+}
+
+std::string VersionFilePath(const std::string& programPath, const std::string& ext) {
+    return platform::FileBesideProgram(
+        programPath.c_str(), platform::FileNamePart(platform::ChangeFileExt(programPath, ext)));
+}
+
+std::string ReadVersionFiles(const std::string& programPath) {
+    std::string version;
+    ReadVersionFile(VersionFilePath(programPath, ".cfg"), version);
+    ReadVersionFile(VersionFilePath(programPath, ".ini"), version);
+    return version;
+}

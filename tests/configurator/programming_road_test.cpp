@@ -1,0 +1,101 @@
+// The programming job on the real road: torvik.bin from a package folder,
+// which has sennox convert the set and programs it with the firmware into a
+// simulated box on a pseudo-terminal.
+#include "configurator/programming_job.h"
+#include "paramset/parameter_set_reader.h"
+#include "paramset/parameter_set_writer.h"
+#include "tests/configurator/loader_package.h"
+#include "tests/support/bootloader_fixtures.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/simulated_box.h"
+#include "tests/support/temp_dir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+
+sim::BoxConfig ExampleBox() {
+    sim::BoxConfig config;
+    config.identity.deviceInfo = test_support::kExampleBoxDeviceInfo;
+    return config;
+}
+
+class EndRecorder : public zor::ProgrammingListener {
+public:
+    void LoaderEnded(const platform::ProcessResult& result) override {
+        std::lock_guard lock(mutex_);
+        result_ = result;
+    }
+    platform::ProcessResult Result() {
+        std::lock_guard lock(mutex_);
+        return result_;
+    }
+
+private:
+    std::mutex mutex_;
+    platform::ProcessResult result_;
+};
+
+// Temporary files that TORVIK or ZOR left in folder.
+std::vector<std::string> LeftOver(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if ((name.starts_with("ZOR") || name.starts_with("TVK")) && name.ends_with(".tmp")) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST(ProgrammingRoad, BoxStoresFirmwareAndExactlyTheBlockSennoxMakesFromTheSet) {
+    zor_test::LoaderPackage package;
+    TempDir config;
+    TempDir tmp;
+    TempDir sets;
+    test_support::SimulatedBox box("ttyUSB0", ExampleBox());
+    ScopedEnv devDir{"ZOR_DEV_DIR", box.FolderPath()};
+    ScopedEnv xdg{"XDG_CONFIG_HOME", config.Path()};
+    ScopedEnv tmpdir{"TMPDIR", tmp.Path()};
+    ScopedEnv noSfx{"sfxcmd", std::nullopt};
+
+    paramset::ParameterSet set{};
+    ASSERT_TRUE(paramset::ReadParameterFile(set, std::string(std::getenv("ZOR_SOURCE_DIR")) +
+                                                     "/examples/road-bike-gsf.ini"));
+    zor::ProgrammingOrder order;
+    order.block = set.Block;
+    order.port = box.PortName();
+    order.loaderPath = package / "torvik.bin";
+
+    EndRecorder ended;
+    zor::ProgrammingRun run(&ended);
+    ASSERT_EQ(run.Start(order).status, zor::ProgrammingStart::Started);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!run.JoinIfDone() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(run.Active()) << "TORVIK did not end";
+    EXPECT_TRUE(ended.Result().Succeeded()) << "exit code " << ended.Result().exitCode;
+
+    const std::string setFile = sets / "set.ini";
+    ASSERT_TRUE(paramset::WriteParameterFile(order.block, setFile));
+    const std::optional<zor_test::Page> expected = zor_test::SennoxParameterPage(setFile);
+    ASSERT_TRUE(expected.has_value());
+    box.Stop();
+    const auto pages = box.With([](sim::BoxProtocol& p) { return p.Pages('N'); });
+    ASSERT_EQ(pages.count(0xDD), 1u);
+    EXPECT_TRUE(std::equal(expected->begin(), expected->end(), pages.at(0xDD).begin()));
+    const auto firmware = box.With([](sim::BoxProtocol& p) { return p.Pages('L'); });
+    EXPECT_EQ(firmware.size(), test_support::MakeExampleFirmware().FirmwareBlocks.size());
+    EXPECT_TRUE(LeftOver(tmp.Path()).empty());
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// The version file beside the program: its Id decides whether it counts,
+// zor.ini wins over zor.cfg, and a program started through a link finds the
+// files beside its real path.
+#include "configurator/version_file.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+std::string VersionFile(const std::string& id, const std::string& version) {
+    return "[Settings]\r\nId=" + id + "\r\nVersion=" + version + "\r\n";
+}
+
+TEST(ReadVersionFile, TakesTheVersionOnlyWithTheRightId) {
+    struct Case {
+        const char* what;
+        std::string content; // empty: no file
+        bool valid;
+        std::string version; // after the read, starting from "before"
+    };
+    const Case cases[] = {
+        {"the right Id", VersionFile(std::string(kVersionFileId), "1.4.2"), true, "1.4.2"},
+        {"the Id in lower case", VersionFile("{22f3d7bb-9918-43da-9070-d7188b69bced}", "1.5"), true,
+         "1.5"},
+        {"another Id", VersionFile("{7C874E1A-30E1-44b3-9837-C3DFCEDC465E}", "9.9"), false,
+         "before"},
+        {"no Id", "[Settings]\r\nVersion=9.9\r\n", false, "before"},
+        {"the Id in another section",
+         "[Other]\r\nId=" + std::string(kVersionFileId) + "\r\nVersion=9.9\r\n", false, "before"},
+        {"the right Id without a version",
+         "[Settings]\r\nId=" + std::string(kVersionFileId) + "\r\n", true, ""},
+        {"no file", "", false, "before"},
+    };
+    for (const Case& c : cases) {
+        test_support::TempDir dir;
+        const std::string path = dir / "zor.cfg";
+        if (!c.content.empty()) {
+            test_support::WriteFile(path, c.content);
+        }
+        std::string version = "before";
+        EXPECT_EQ(ReadVersionFile(path, version), c.valid) << c.what;
+        EXPECT_EQ(version, c.version) << c.what;
+    }
+}
+
+TEST(ReadVersionFiles, TheIniFileWinsAndAnInvalidOneIsIgnored) {
+    struct Case {
+        const char* what;
+        std::string cfg; // empty: no file
+        std::string ini;
+        std::string version;
+    };
+    const std::string id(kVersionFileId);
+    const Case cases[] = {
+        {"both valid", VersionFile(id, "cfg 1"), VersionFile(id, "ini 2"), "ini 2"},
+        {"only the cfg file", VersionFile(id, "cfg 1"), "", "cfg 1"},
+        {"the ini file with another Id", VersionFile(id, "cfg 1"), VersionFile("{0}", "ini 2"),
+         "cfg 1"},
+        {"neither", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        test_support::TempDir dir;
+        test_support::WriteFile(dir / "zor", "#!/bin/sh\n");
+        if (!c.cfg.empty()) {
+            test_support::WriteFile(dir / "zor.cfg", c.cfg);
+        }
+        if (!c.ini.empty()) {
+            test_support::WriteFile(dir / "zor.ini", c.ini);
+        }
+        EXPECT_EQ(ReadVersionFiles(dir / "zor"), c.version) << c.what;
+    }
+}
+
+TEST(ReadVersionFiles, FindsTheFileBesideTheRealProgramWhenStartedThroughALink) {
+    test_support::TempDir package;
+    test_support::TempDir bin;
+    test_support::WriteFile(package / "zor", "#!/bin/sh\n");
+    test_support::WriteFile(package / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.1"));
+    std::filesystem::create_symlink(package / "zor", bin / "zor");
+    EXPECT_EQ(ReadVersionFiles(bin / "zor"), "7.1");
+
+    // A file beside the link itself comes first.
+    test_support::WriteFile(bin / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.2"));
+    EXPECT_EQ(ReadVersionFiles(bin / "zor"), "7.2");
+}
+
+} // namespace
