@@ -174,6 +174,8 @@ public:
         std::filesystem::create_symlink("/dev/null", devices_ / name);
     }
     void Unplug(const std::string& name) const { std::filesystem::remove(devices_ / name); }
+    // The device folder itself (a simulated box puts its port there).
+    sim::DeviceFolder& Devices() { return devices_; }
 
     // The window started with these arguments after the program's entry,
     // shown, its first show and its user message done.
