@@ -240,8 +240,16 @@ void SimBox::Run() {
                     LineByte{(rxFreeNs - startNs_) / 1'000'000ull, buf[i], garbled});
                 changed = true;
                 if (!garbled) {
-                    Enqueue(protocol_.OnByte(buf[i], (rxFreeNs - startNs_) / 1'000'000ull),
-                            rxFreeNs);
+                    const bool reporting = protocol_.State() == BoxState::Reporting;
+                    std::vector<Chunk> answer =
+                        protocol_.OnByte(buf[i], (rxFreeNs - startNs_) / 1'000'000ull);
+                    if (reporting && protocol_.State() != BoxState::Reporting) {
+                        // Woken into its bootloader, as when switched on
+                        // anew: the firmware's lines stop where they are.
+                        tx_.clear();
+                        txDueNs = 0;
+                    }
+                    Enqueue(answer, rxFreeNs);
                 }
                 if (vanishAfter_ != 0 && received_.size() >= vanishAfter_) {
                     vanishNow_ = true;
