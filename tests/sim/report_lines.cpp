@@ -11,12 +11,6 @@
 namespace sim {
 namespace {
 
-std::string Hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(value));
-    return text;
-}
-
 // A text field of the page up to its first NUL, never past the field.
 std::string Field(const std::vector<std::uint8_t>& page, std::size_t offset, std::size_t size) {
     const auto* start = reinterpret_cast<const char*>(page.data() + offset);
@@ -26,7 +20,7 @@ std::string Field(const std::vector<std::uint8_t>& page, std::size_t offset, std
 } // namespace
 
 std::string ReportLine(const std::string& text, const std::string& lineEnd, bool badChecksum) {
-    const std::string line = "?" + text;
+    const std::string line = std::string("?").append(text);
     unsigned sum = static_cast<unsigned>(line.size());
     for (const unsigned char c : line) {
         sum += c;
@@ -36,7 +30,7 @@ std::string ReportLine(const std::string& text, const std::string& lineEnd, bool
     }
     char mark[8];
     std::snprintf(mark, sizeof mark, "*%02X", sum & 0xFFu);
-    return line + mark + lineEnd;
+    return std::string(line).append(mark).append(lineEnd);
 }
 
 std::map<char, std::string> ReportTexts(const BoxIdentity& identity,
@@ -46,24 +40,28 @@ std::map<char, std::string> ReportTexts(const BoxIdentity& identity,
     ParseDeviceInfo(identity.deviceInfo.c_str(), &device);
     TFirmwareInfo firmware;
     ParseFirmwareValues(identity.firmwareInfo.c_str(), &firmware);
+    auto u = [](std::uint32_t v) { return static_cast<unsigned>(v); };
+    char text[160];
     std::map<char, std::string> texts;
-    texts['T'] = "T" + Hex(static_cast<std::uint32_t>(cycle));
-    texts['M'] = "M" + Hex(device.M) + " H" + Hex(device.H) + " F" + Hex(device.F) + " V" +
-                 Hex(device.V) + " D" + Hex(device.D) + " I" + Hex(device.I) + " N" +
-                 Hex(device.N) + " C" + Hex(device.C) + " T" + Hex(device.T);
-    texts['A'] = "A" + Hex(firmware.A) + " F" + Hex(firmware.F) + " V" + Hex(firmware.V1) + "." +
-                 Hex(firmware.V2) + "." + Hex(firmware.V3) + " B" + Hex(firmware.B) + " D" +
-                 Hex(firmware.D);
+    std::snprintf(text, sizeof text, "T%llx", static_cast<unsigned long long>(cycle));
+    texts['T'] = text;
+    std::snprintf(text, sizeof text, "M%x H%x F%x V%x D%x I%x N%x C%x T%x", u(device.M),
+                  u(device.H), u(device.F), u(device.V), u(device.D), u(device.I), u(device.N),
+                  u(device.C), u(device.T));
+    texts['M'] = text;
+    std::snprintf(text, sizeof text, "A%x F%x V%x.%x.%x B%x D%x", u(firmware.A), u(firmware.F),
+                  u(firmware.V1), u(firmware.V2), u(firmware.V3), u(firmware.B), u(firmware.D));
+    texts['A'] = text;
     const std::string& name = identity.firmwareName;
-    texts['N'] = "N" + (name.empty() ? name : name.substr(1));
+    texts['N'] = std::string("N").append(name.empty() ? name : name.substr(1));
     if (page.size() == paramset::kParameterBlockSize) {
-        texts['C'] =
-            "C" + Field(page, offsetof(paramset::ParameterBlock, Comment), paramset::kCommentSize);
+        texts['C'] = std::string("C").append(
+            Field(page, offsetof(paramset::ParameterBlock, Comment), paramset::kCommentSize));
         texts['S'] = Field(page, offsetof(paramset::ParameterBlock, SettingsDescription),
                            paramset::kSettingsDescriptionSize);
     } else {
-        texts['C'] = "C";
-        texts['S'] = "";
+        texts['C'] = std::string(1, 'C');
+        texts['S'] = std::string();
     }
     return texts;
 }
@@ -79,10 +77,10 @@ std::string ReportCycle(const ReportConfig& config, const BoxIdentity& identity,
     std::string out;
     if (config.overlongLine > 4) {
         // "?T", the filling, and the three characters of the checksum.
-        out += ReportLine("T" + std::string(config.overlongLine - 5, 'x'), lineEnd());
+        out += ReportLine(std::string("T").append(config.overlongLine - 5, 'x'), lineEnd());
     }
     for (const char tag : config.unknownTags) {
-        out += ReportLine(std::string(1, tag) + "unknown", lineEnd());
+        out += ReportLine(std::string(1, tag).append("unknown"), lineEnd());
     }
     const std::map<char, std::string> texts = ReportTexts(identity, page, cycle);
     for (const char kind : config.kinds) {
