@@ -7,6 +7,7 @@
 
 #include <QDropEvent>
 #include <QFile>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QUrl>
 
@@ -53,7 +54,9 @@ bool TMainForm::HandleFileDrop(QEvent* event) {
         }
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        OnDropFiles(files);
+        // The drag ends first; the save question and the file follow.
+        QMetaObject::invokeMethod(
+            this, [this, files] { OnDropFiles(files); }, Qt::QueuedConnection);
         return true;
     }
     default:

@@ -37,7 +37,7 @@ sim::BoxConfig Reporting() {
 // ZOR with a box on ttyUSB0 as its chosen port.
 struct ReadingZor {
     explicit ReadingZor(sim::BoxConfig config = Reporting(), bool autoUpdate = false) {
-        box = std::make_unique<test_support::SimulatedBox>(start.Devices(), "ttyUSB0", config);
+        box = std::make_unique<test_support::SimulatedBox>(start.env.Devices(), "ttyUSB0", config);
         start.StorePort("ttyUSB0");
         start.StoreZor({{"AutoUpdatePort", autoUpdate ? 1u : 0u}});
         form = start.Show();
@@ -183,7 +183,7 @@ TEST(ReadDialog, ThePortChosenByTheAutomaticUpdateMovesTheReader) {
     OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& form) {
         const auto& c = form.Controls();
         EXPECT_EQ(form.ListeningPort(), "ttyUSB0");
-        second = std::make_unique<test_support::SimulatedBox>(zor.start.Devices(), "ttyUSB1",
+        second = std::make_unique<test_support::SimulatedBox>(zor.start.env.Devices(), "ttyUSB1",
                                                               Reporting());
         ASSERT_TRUE(Eventually([&] { return c.OkButton->isEnabled(); }));
         EXPECT_EQ(Text(c.PortLabel), "ttyUSB1");

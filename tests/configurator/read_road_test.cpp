@@ -24,14 +24,14 @@ TEST(ReadRoad, AFreshZorReadsBackTheSetThatZorProgrammed) {
     zor_test::ZorStart start;
     zor_test::LoaderPackage package;
     for (const char* name : {"torvik.bin", "sennox", "torvik.cfg", "firmware.bin"}) {
-        std::filesystem::copy_file(package / name, start.ProgramFolder() + name);
+        std::filesystem::copy_file(package / name, start.env.ProgramFolder() + name);
     }
     sim::BoxConfig config;
     config.identity.deviceInfo = test_support::kExampleBoxDeviceInfo;
     config.reports.on = true;
-    test_support::SimulatedBox box(start.Devices(), "ttyUSB0", config);
+    test_support::SimulatedBox box(start.env.Devices(), "ttyUSB0", config);
     // TORVIK looks for the port where this process does.
-    test_support::ScopedEnv devices{"ZOR_DEV_DIR", start.Devices().Path()};
+    test_support::ScopedEnv devices{"ZOR_DEV_DIR", start.env.Devices().Path()};
     start.StorePort("ttyUSB0");
     start.StoreZor({{"AutoUpdatePort", 0u}});
 
