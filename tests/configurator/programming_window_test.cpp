@@ -11,6 +11,7 @@
 #include "platform/string_table.h"
 #include "platform/system_error.h"
 #include "tests/configurator/recording_loader.h"
+#include "tests/configurator/zor_window.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
@@ -76,28 +77,12 @@ protected:
 
     // ZOR started from its folder without arguments, shown and active.
     zor::TMainForm& Start() {
-        const std::string zor = program_ / "zor";
-        form_ = std::make_unique<zor::TMainForm>(TStartArguments{{zor}, zor});
-        form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        form_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        form_ = zor_test::StartZor(program_ / "zor");
         return *form_;
     }
     const zor::Ui::TMainForm& Ui() const { return form_->Controls(); }
-
-    // The user picks the port in the port menu.
-    void ChoosePort(const std::string& port) {
-        for (QAction* item : Ui().COMport->actions()) {
-            if (platform::FromQString(item->text()) == port) {
-                item->trigger();
-                return;
-            }
-        }
-        ADD_FAILURE() << "the port menu does not list " << port;
-    }
-
-    void PressF9() { QTest::keyClick(form_.get(), Qt::Key_F9); }
+    void ChoosePort(const std::string& port) { zor_test::ChoosePort(*form_, port); }
+    void PressF9() { zor_test::PressF9(*form_); }
 
     // The run ends and the window has unlocked itself at a timer tick.
     void ExpectRunEndsAndWindowUnlocks() {
