@@ -1,8 +1,37 @@
-// The file commands: a new parameter set, opening and saving sets.
+// The file commands of ZOR's main window: a new parameter set, opening a
+// parameter-set file (menu, tool button, a dropped file, a recent file, the
+// command line), saving it, and the question whether unsaved changes are to
+// be saved first.
+//
+// Files are read and written by paramset/; a save replaces the file complete
+// or leaves it untouched. A save that fails is reported with the system's
+// text under the file's name, and the set stays marked modified.
+#include "platform/files.h"
+
 #include "configurator/main_form.h"
+#include "configurator/zor_string_ids.h"
+#include "library/error_box.h"
 #include "paramset/parameter_block.h"
+#include "paramset/parameter_set_reader.h"
+#include "paramset/parameter_set_writer.h"
+#include "platform/app_title.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "platform/string_table.h"
+
+#include <cerrno>
 
 namespace zor {
+namespace {
+
+// A file name as message texts carry it (Latin-1): what the file system's
+// encoding cannot show in Latin-1 shows as "?".
+std::string NameForMessage(const std::string& path) {
+    return platform::FromQString(platform::PathToQString(path));
+}
+
+} // namespace
 
 void TMainForm::NewClick() {
     if (FModified && !AskSaveChanges()) {
@@ -22,45 +51,135 @@ void TMainForm::NewClick() {
 }
 
 void TMainForm::OpenClick() {
-    // Opening a parameter-set file comes with the file commands.
+    OpenParameterFileDialog();
 }
 
 void TMainForm::SaveClick() {
-    // Saving comes with the file commands.
+    CommitFocusedEditor();
+    SaveCurrentFile();
 }
 
 void TMainForm::SaveAsClick() {
-    // Saving under a new name comes with the file commands.
+    CommitFocusedEditor();
+    SaveParameterFileAs();
 }
 
 bool TMainForm::AskSaveChanges() {
-    return true; // The save question comes with the file commands.
-}
-
-bool TMainForm::SaveParameterFile(const std::string& path) {
-    (void)path; // Writing the file comes with the file commands.
-    return false;
-}
-
-bool TMainForm::SaveParameterFileAs() {
-    return false; // The save dialog comes with the file commands.
-}
-
-bool TMainForm::SaveCurrentFile() {
-    return false; // Saving comes with the file commands.
+    FSaveDeclined = false;
+    if (!FModified) {
+        return true;
+    }
+    const std::string text =
+        FCurrentFile.empty()
+            ? platform::LoadStr(kSaveChangesId)
+            : platform::ReplaceFirstPercentS(platform::LoadStr(kSaveChangesToFileId),
+                                             NameForMessage(platform::FileNamePart(FCurrentFile)));
+    switch (platform::ShowMessageBox({text, platform::ApplicationTitle(),
+                                      platform::MessageIcon::Question,
+                                      platform::MessageButtons::YesNoCancel})) {
+    case platform::MessageAnswer::Yes:
+        return SaveCurrentFile();
+    case platform::MessageAnswer::No:
+        FSaveDeclined = true;
+        SetModified(false);
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TMainForm::OpenParameterFile(const std::string& path) {
-    (void)path; // Reading the file comes with the file commands.
-    return false;
+    if (!AskSaveChanges()) {
+        return false;
+    }
+    // A folder, a pipe or a device is never opened: reading it could block
+    // or wake a device.
+    paramset::ParameterSet set;
+    if (!platform::IsRegularFile(path) || !paramset::ReadParameterFile(set, path)) {
+        ShowError(platform::LoadStr(kInvalidConfigurationFileId), "");
+        return false;
+    }
+    if (!BlockToEditors(set.Block)) {
+        NewClick();
+        return false;
+    }
+    SelectLowestLevel();
+    if (!FCurrentFile.empty()) {
+        AddRecentFile(FCurrentFile);
+    }
+    SetCurrentFile(platform::AbsolutePath(path));
+    SetModified(false);
+    return true;
 }
 
 bool TMainForm::OpenParameterFileDialog() {
-    return false; // The open dialog comes with the file commands.
+    if (!AskSaveChanges()) {
+        return false;
+    }
+    const std::optional<std::string> chosen = platform::RunFileDialog(OpenDialog);
+    if (!chosen) {
+        if (FSaveDeclined) {
+            SetModified(true);
+        }
+        return false;
+    }
+    // The next dialog starts at this choice.
+    OpenDialog.fileName = *chosen;
+    OpenDialog.initialFolder = platform::FolderPart(*chosen);
+    return OpenParameterFile(*chosen);
 }
 
 void TMainForm::OnDropFiles(const std::vector<std::string>& paths) {
-    (void)paths; // Opening dropped files comes with the file commands.
+    if (paths.empty() || !AskSaveChanges()) {
+        return;
+    }
+    const bool declined = FSaveDeclined;
+    bool opened = false;
+    for (std::size_t i = 0; i < paths.size() && !opened; ++i) {
+        // Files before the last that do not read are passed over silently;
+        // the last one is reported when it does not open.
+        if (i + 1 < paths.size()) {
+            paramset::ParameterSet scratch;
+            if (!platform::IsRegularFile(paths[i]) ||
+                !paramset::ReadParameterFile(scratch, paths[i])) {
+                continue;
+            }
+        }
+        opened = OpenParameterFile(paths[i]);
+    }
+    if (!opened && declined) {
+        SetModified(true);
+    }
+}
+
+bool TMainForm::SaveParameterFile(const std::string& path) {
+    paramset::ParameterBlock block;
+    paramset::InitParameterBlock(block);
+    if (EditorsToBlock(block)) {
+        BlockToEditors(block); // the editors show the values as stored
+    }
+    errno = 0;
+    if (!paramset::WriteParameterFile(block, path)) {
+        const int error = errno != 0 ? errno : EIO;
+        ShowSystemError(error, NameForMessage(path));
+        return false;
+    }
+    SetCurrentFile(platform::AbsolutePath(path));
+    SetModified(false);
+    return true;
+}
+
+bool TMainForm::SaveParameterFileAs() {
+    SaveDialog.fileName = FCurrentFile.empty() ? std::string("*.ini") : FCurrentFile;
+    const std::optional<std::string> chosen = platform::RunFileDialog(SaveDialog);
+    if (!chosen) {
+        return false;
+    }
+    return SaveParameterFile(*chosen);
+}
+
+bool TMainForm::SaveCurrentFile() {
+    return FCurrentFile.empty() ? SaveParameterFileAs() : SaveParameterFile(FCurrentFile);
 }
 
 } // namespace zor

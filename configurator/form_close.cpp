@@ -1,5 +1,13 @@
-// Closing the window.
+// Closing the window: refused silently while a programming run is under
+// way, else after the save question; the close stores the port, the
+// automatic port update, the window's position and the recent files. The
+// end of the desktop session closes the window the same way, and a refusal
+// cancels the logout.
 #include "configurator/main_form.h"
+#include "configurator/stored_settings.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
 
 namespace zor {
 
@@ -8,15 +16,41 @@ bool TMainForm::FormCloseQuery() {
     if (FProgramming.Active()) {
         return false;
     }
-    return true; // The save question comes later.
+    return AskSaveChanges();
 }
 
 void TMainForm::FormClose() {
-    // Storing the port, the position and the recent files comes later.
+    if (!FCurrentFile.empty()) {
+        AddRecentFile(FCurrentFile);
+    }
+    TZorStoredSettings stored;
+    stored.port = FPort;
+    stored.autoUpdatePort = FAutoUpdatePort;
+    stored.recentFiles = FRecentFileList;
+    WriteZorSettings(stored, x(), y());
 }
 
 void TMainForm::ExitClick() {
     close();
+}
+
+void TMainForm::WatchSessionEnd() {
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        manager.allowsInteraction(); // the save question may be shown
+        if (!QueryEndSession()) {
+            manager.cancel();
+        }
+    });
+}
+
+bool TMainForm::QueryEndSession() {
+    if (!FormCloseQuery()) {
+        return false;
+    }
+    // The close asks again, silently: the set is saved or its changes were
+    // declined by now.
+    close();
+    return true;
 }
 
 } // namespace zor

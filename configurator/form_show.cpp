@@ -1,7 +1,14 @@
-// The window's first show: its fields, the heights of the detail levels and
-// a new parameter set.
+// The window's first show: its fields, the heights of the detail levels, the
+// version text, a new parameter set, the files named by the start arguments,
+// and what the settings store remembers (the port, the automatic port
+// update, the window's position and the recent files).
 #include "configurator/main_form.h"
+#include "configurator/stored_settings.h"
+#include "configurator/version_file.h"
+#include "library/window_placement.h"
+#include "platform/environment.h"
 
+#include <QAction>
 #include <QMetaObject>
 
 namespace zor {
@@ -15,23 +22,43 @@ void TMainForm::FormShow() {
     FAutoUpdatePort = true;
     FPort.clear();
     MeasureLevelHeights();
-    // The version file is read with the window's life cycle.
+    if (!FStart.programPath.empty()) {
+        ReadVersionFile(VersionFilePath(FStart.programPath, ".cfg"));
+        ReadVersionFile(VersionFilePath(FStart.programPath, ".ini"));
+    }
     NewClick();
     CollectArguments();
-    // The stored port, position and recent files come with the window's
-    // life cycle.
-    RefreshPortMenu();
-    RebuildRecentMenu();
+    RestoreSettings();
     QMetaObject::invokeMethod(this, &TMainForm::OnAfterShow, Qt::QueuedConnection);
 }
 
+void TMainForm::RestoreSettings() {
+    const TZorStoredSettings stored = ReadZorSettings();
+    FPort = stored.port;
+    FAutoUpdatePort = stored.autoUpdatePort;
+    FRecentFileList = stored.recentFiles;
+    const QRect frame = frameGeometry();
+    const TPoint at =
+        PlaceWindow(stored.left, stored.top, frame.width(), frame.height(), VirtualDesktop());
+    move(at.left, at.top);
+    AutoUpdate->setChecked(FAutoUpdatePort);
+    // Watching starts before the first look, so that no change between the
+    // two is missed.
+    StartPortWatcher();
+    RefreshPortMenu();
+    RebuildRecentMenu();
+    WatchSessionEnd();
+}
+
 void TMainForm::CollectArguments() {
-    // Opening the files named by the start arguments comes with the file
-    // commands.
+    FArgumentFiles.CollectArguments(
+        FStart.argv, platform::EnvironmentValue("sfxcmd"),
+        [this](const std::string& path) { return OpenParameterFile(path); });
 }
 
 void TMainForm::OpenFromArguments(const std::vector<std::string>& arguments) {
-    (void)arguments; // Opening the first file that loads comes with the file commands.
+    FArgumentFiles.OpenFromArguments(
+        arguments, [this](const std::string& path) { return OpenParameterFile(path); });
 }
 
 void TMainForm::OnAfterShow() {}

@@ -199,6 +199,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (HandleFileDrop(event)) {
+        return true; // files dropped onto a control open as onto the window
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (IsEnterKey(*key) && watched == QApplication::focusWidget() &&

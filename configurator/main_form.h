@@ -21,7 +21,9 @@
 
 #include "configurator/form_icons.h"
 #include "configurator/level_rules.h"
+#include "configurator/port_menu_state.h"
 #include "configurator/programming_job.h"
+#include "configurator/start_arguments.h"
 #include "library/start_arguments.h"
 #include "paramset/parameter_block.h"
 #include "platform/file_dialog.h"
@@ -35,8 +37,16 @@
 #include <vector>
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QComboBox;
 class QToolButton;
+
+namespace platform {
+class DeviceWatcher;
+struct DeviceEvent;
+} // namespace platform
 
 namespace zor {
 
@@ -91,6 +101,8 @@ public:
     bool DescriptionAutomatic() const { return FDescriptionAutomatic; }
 
     const TStartArguments& StartArguments() const { return FStart; }
+    // The watcher of the serial ports; null before the first show.
+    const platform::DeviceWatcher* PortWatcher() const { return FPortWatcher; }
 
     // The detail level shown: the one whose panels are shown.
     TDetailLevel ShownLevel() const;
@@ -110,6 +122,10 @@ public:
     // Whether the window may close; the window closes (form_close.cpp).
     bool FormCloseQuery();
     void FormClose();
+    // The desktop session ends: the close query, then the close when it
+    // agrees. False when the window refused (the session's end is then
+    // cancelled).
+    bool QueryEndSession();
     // File > Exit: closes the window as its close box does.
     void ExitClick();
     // The start arguments: each list is handed to OpenFromArguments.
@@ -188,7 +204,8 @@ public:
 
     // Serial ports (port_menu.cpp).
     void RefreshPortMenu();
-    void HandleDeviceChange();
+    // A device change that the port watcher reported.
+    void HandleDeviceChange(const platform::DeviceEvent& event);
     void ComClick(QAction* item);
     void PortComboBoxChange();
     void AutoUpdateClick();
@@ -219,6 +236,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // TORVIK has ended (on the programming thread): tells the observer.
@@ -237,6 +257,18 @@ private:
     void ConnectEditors();
     void FindToolButtons();
     void SetLampLists(int lampItem);
+    // The first show's settings from the store, the port menu and the
+    // recent files (form_show.cpp); the end of the desktop session
+    // (form_close.cpp).
+    void RestoreSettings();
+    void WatchSessionEnd();
+    // The port watcher; the port box's colour by whether it takes input
+    // (port_menu.cpp).
+    void StartPortWatcher();
+    void ColourPortBox(bool enabled);
+    // A drag or drop of files onto the window or any of its controls; true
+    // when it carried local files and was taken (file_drop.cpp).
+    bool HandleFileDrop(QEvent* event);
     // Grey while the description is automatic, the text colour otherwise.
     void ColourDescription(bool automatic);
 
@@ -268,8 +300,11 @@ private:
     std::atomic<ProgrammingListener*> FProgrammingObserver{nullptr};
 
     TStartArguments FStart;
-    bool FShown = false;  // the first show has run
-    bool FClosed = false; // FormClose has run
+    TArgumentFiles FArgumentFiles;                   // a file opened from the arguments
+    TPortMenuState FPortMenuState;                   // the list the port menu shows
+    platform::DeviceWatcher* FPortWatcher = nullptr; // owned by the window
+    bool FShown = false;                             // the first show has run
+    bool FClosed = false;                            // FormClose has run
 };
 
 } // namespace zor

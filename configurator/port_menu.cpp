@@ -1,34 +1,153 @@
-// The serial port menu and the port box of the tool bar.
+// The serial port menu of ZOR's main window: the submenu "Serial &Port" and
+// the tool bar's port box show the machine's serial ports and the chosen
+// one alike. A device watcher reports ports that are plugged in or pulled
+// out; the menu is rebuilt when the list has changed, and with the automatic
+// update on a new port becomes the choice. Program and Read need a chosen
+// port that is present; all hardware commands are locked during a run.
 #include "configurator/main_form.h"
+#include "library/input_colour.h"
+#include "platform/device_event.h"
+#include "platform/device_watcher.h"
+#include "platform/qt_text.h"
+
+#include <QAction>
+#include <QByteArray>
+#include <QComboBox>
+#include <QMenu>
+#include <QPalette>
 
 namespace zor {
+namespace {
 
-void TMainForm::RefreshPortMenu() {
-    // Listing the serial ports comes with the port menu.
+// The port an item of the port menu stands for.
+std::string ItemPort(const QAction& item) {
+    return item.data().toByteArray().toStdString();
 }
 
-void TMainForm::HandleDeviceChange() {
-    // Following plugged and pulled ports comes with the port menu.
+} // namespace
+
+void TMainForm::ColourPortBox(bool enabled) {
+    ColourInput(*PortComboBox, enabled ? QPalette::Base : QPalette::Button, true);
+}
+
+void TMainForm::StartPortWatcher() {
+    if (FPortWatcher != nullptr) {
+        return;
+    }
+    FPortWatcher = new platform::DeviceWatcher(this);
+    connect(FPortWatcher, &platform::DeviceWatcher::DeviceChanged, this,
+            &TMainForm::HandleDeviceChange);
+    FPortWatcher->Start();
+}
+
+void TMainForm::RefreshPortMenu() {
+    std::vector<std::string> shown;
+    for (int i = 0; i < PortComboBox->count(); ++i) {
+        shown.push_back(platform::FromQString(PortComboBox->itemText(i)));
+    }
+    const auto rebuild = FPortMenuState.Refresh(ListSerialPorts(), shown, FPort, FAutoUpdatePort);
+    if (!rebuild) {
+        return;
+    }
+    FPort = rebuild->port;
+
+    for (QAction* item : COMport->actions()) {
+        COMport->removeAction(item);
+        item->deleteLater();
+    }
+    PortComboBox->clear();
+    int selected = -1;
+    for (const std::string& port : rebuild->ports) {
+        QAction* item = COMport->addAction(platform::ToQString(port));
+        item->setCheckable(true);
+        item->setData(QByteArray::fromStdString(port));
+        connect(item, &QAction::triggered, this, [this, item] { ComClick(item); });
+        PortComboBox->addItem(platform::ToQString(port));
+        if (selected < 0 && port == FPort) {
+            item->setChecked(true);
+            selected = PortComboBox->count() - 1;
+        }
+    }
+    PortComboBox->setCurrentIndex(selected);
+
+    if (FProgrammingActive) {
+        return; // the end of the run sets the commands
+    }
+    const bool ports = PortComboBox->count() > 0;
+    if (!ports && PortComboBox->hasFocus()) {
+        DescriptionEdit->setFocus();
+    }
+    COMport->menuAction()->setEnabled(ports);
+    PortComboBox->setEnabled(ports);
+    ColourPortBox(ports);
+    Program->setEnabled(selected >= 0); // the menu item and ProgramToolButton
+    NewCOM->setEnabled(selected >= 0);  // the menu item and ReadToolButton
+}
+
+void TMainForm::HandleDeviceChange(const platform::DeviceEvent& event) {
+    if (platform::DeviceEventNeedsRefresh(event)) {
+        RefreshPortMenu();
+    }
 }
 
 void TMainForm::ComClick(QAction* item) {
-    (void)item; // Choosing a port comes with the port menu.
+    if (item == nullptr) {
+        return;
+    }
+    for (QAction* other : COMport->actions()) {
+        other->setChecked(other == item);
+    }
+    FPort = ItemPort(*item);
+    if (!FProgrammingActive) {
+        Program->setEnabled(true);
+        NewCOM->setEnabled(true);
+    }
+    if (platform::FromQString(PortComboBox->currentText()) != FPort) {
+        for (int i = 0; i < PortComboBox->count(); ++i) {
+            if (platform::FromQString(PortComboBox->itemText(i)) == FPort) {
+                PortComboBox->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
 }
 
 void TMainForm::PortComboBoxChange() {
-    // Choosing a port comes with the port menu.
+    const std::string text = platform::FromQString(PortComboBox->currentText());
+    for (QAction* item : COMport->actions()) {
+        if (ItemPort(*item) == text) {
+            ComClick(item);
+            return;
+        }
+    }
 }
 
 void TMainForm::AutoUpdateClick() {
-    // The automatic port update comes with the port menu.
+    FAutoUpdatePort = !FAutoUpdatePort;
+    AutoUpdate->setChecked(FAutoUpdatePort);
 }
 
 void TMainForm::DisableHardwareCommands() {
-    // Locking the hardware commands comes with the port menu.
+    if (PortComboBox->hasFocus()) {
+        DescriptionEdit->setFocus();
+    }
+    PortComboBox->setEnabled(false);
+    ColourPortBox(false);
+    COMport->menuAction()->setEnabled(false);
+    Program->setEnabled(false);
+    NewCOM->setEnabled(false);
+    AutoUpdate->setEnabled(false);
 }
 
 void TMainForm::EnableHardwareCommands() {
-    // Unlocking the hardware commands comes with the port menu.
+    if (PortComboBox->count() > 0) {
+        PortComboBox->setEnabled(true);
+        ColourPortBox(true);
+        COMport->menuAction()->setEnabled(true);
+    }
+    AutoUpdate->setEnabled(true);
+    Program->setEnabled(true);
+    NewCOM->setEnabled(true);
 }
 
 } // namespace zor

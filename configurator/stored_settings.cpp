@@ -5,6 +5,8 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 
+#include <algorithm>
+
 namespace {
 
 // A stored text up to its first NUL.
@@ -49,8 +51,13 @@ TZorStoredSettings ReadZorSettings() {
             continue;
         }
         std::string file = UpToNul(std::move(*path));
-        if (!file.empty() && platform::IsRegularFile(file)) {
-            settings.recentFiles.push_back(platform::AbsolutePath(file));
+        if (file.empty() || !platform::IsRegularFile(file)) {
+            continue;
+        }
+        file = platform::AbsolutePath(file);
+        if (std::find(settings.recentFiles.begin(), settings.recentFiles.end(), file) ==
+            settings.recentFiles.end()) {
+            settings.recentFiles.push_back(std::move(file));
         }
     }
     return settings;

@@ -24,7 +24,8 @@ struct TZorStoredSettings {
 };
 
 // The settings as stored; what is missing or unreadable keeps the default
-// of TZorStoredSettings. Only recent files that exist as files are taken.
+// of TZorStoredSettings. Only recent files that exist as files are taken,
+// each once.
 TZorStoredSettings ReadZorSettings();
 
 // Stores the settings at the window's close: Port only when one is chosen;

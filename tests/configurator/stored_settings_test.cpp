@@ -51,6 +51,7 @@ TEST_F(StoredSettings, ReadsThePortFromTorviksKeyAndTheRestFromZors) {
     zor.WriteString("RecentFile1", files_ / "vanished.ini");
     zor.WriteString("RecentFile2", files_.Path()); // a folder is no file
     zor.WriteString("RecentFile3", c);
+    zor.WriteString("RecentFile4", a); // listed once
     zor.WriteString("RecentFile9", a); // beyond the list's room
 
     const TZorStoredSettings s = ReadZorSettings();
