@@ -204,27 +204,23 @@ TEST_F(ProgrammingWindow, RunsThatCannotStartShowWhyAndStartNothing) {
     struct Case {
         const char* what;
         std::optional<std::string> tmpdir;
-        bool choosePort;
         bool portVanishes;
         int text;         // string number, 0: the system's text of error
         int error;        // errno for the system's text
         bool portCaption; // the caption is the port, else the title
     };
     const Case cases[] = {
-        {"no port chosen", tmp_.Path(), false, false, 0, 0, true},
-        {"the port vanished", tmp_.Path(), true, true, 0, ENOENT, true},
-        {"no temporary folder", other / "gone", true, false, 1200, 0, false},
-        {"temporary folder is a file", regularFile, true, false, 1200, 0, false},
-        {"no file can be made in the temporary folder", std::string("/proc"), true, false, 1201, 0,
+        {"the port vanished", tmp_.Path(), true, 0, ENOENT, true},
+        {"no temporary folder", other / "gone", false, 1200, 0, false},
+        {"temporary folder is a file", regularFile, false, 1200, 0, false},
+        {"no file can be made in the temporary folder", std::string("/proc"), false, 1201, 0,
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sim::PtyPair extra(devices_, "ttyUSB1");
         Start();
-        if (c.choosePort) {
-            ChoosePort("ttyUSB1");
-        }
+        ChoosePort("ttyUSB1");
         if (c.portVanishes) {
             extra.RemoveLink();
         }
@@ -237,11 +233,11 @@ TEST_F(ProgrammingWindow, RunsThatCannotStartShowWhyAndStartNothing) {
         if (c.text != 0) {
             EXPECT_EQ(box.text, platform::LoadStr(c.text));
             EXPECT_EQ(box.caption, platform::ApplicationTitle());
-        } else if (c.error != 0) {
+        } else {
             EXPECT_EQ(box.text, platform::SystemErrorText(c.error));
         }
         if (c.portCaption) {
-            EXPECT_EQ(box.caption, c.choosePort ? "ttyUSB1" : "");
+            EXPECT_EQ(box.caption, "ttyUSB1");
         }
         EXPECT_FALSE(form_->ProgrammingRunning());
         EXPECT_TRUE(Ui().Exit->isEnabled());
@@ -250,6 +246,19 @@ TEST_F(ProgrammingWindow, RunsThatCannotStartShowWhyAndStartNothing) {
         form_->close();
         form_.reset();
     }
+
+    // Without any port, none is chosen and Program is disabled: F9 does
+    // nothing at all.
+    port_.RemoveLink();
+    Start();
+    EXPECT_EQ(Ui().PortComboBox->currentIndex(), -1);
+    EXPECT_FALSE(Ui().Program->isEnabled());
+    const std::size_t before = boxes_.Count();
+    PressF9();
+    EXPECT_EQ(boxes_.Count(), before);
+    EXPECT_FALSE(form_->ProgrammingRunning());
+    EXPECT_FALSE(LoaderStarted());
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 // A set that did not reach the file completely is never handed to TORVIK:
