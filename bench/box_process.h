@@ -2,6 +2,7 @@
 // CPU time measured is the host's alone, and that CPU time.
 #pragma once
 
+#include "tests/sim/box_protocol.h"
 #include "tests/sim/pty_pair.h"
 
 #include <memory>
@@ -18,7 +19,7 @@ double CpuSeconds();
 // until the object goes.
 class BoxProcess {
 public:
-    BoxProcess(sim::DeviceFolder& folder, const std::string& port);
+    BoxProcess(sim::DeviceFolder& folder, const std::string& port, sim::BoxConfig config = {});
     ~BoxProcess();
     BoxProcess(const BoxProcess&) = delete;
     BoxProcess& operator=(const BoxProcess&) = delete;

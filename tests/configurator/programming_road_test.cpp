@@ -125,11 +125,12 @@ TEST(ProgrammingRoad, ZorWithF9ProgramsTheSetInItsEditorThroughTorvikAndSennox) 
     fs::copy_file(std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/road-bike-gsf.ini",
                   example);
     std::unique_ptr<zor::TMainForm> form = zor_test::StartZor(package / "zor");
+    ASSERT_NE(form, nullptr);
     EndRecorder ended;
     form->SetProgrammingObserver(&ended);
     dialogs.Choose(example);
     form->Controls().Open->trigger();
-    zor_test::ChoosePort(*form, box.PortName());
+    ASSERT_TRUE(zor_test::ChoosePort(*form, box.PortName()));
     // The set as the editors hold it, saved by the user, is what SENNOX
     // converts for the comparison.
     const std::string saved = sets / "saved.ini";

@@ -76,12 +76,14 @@ protected:
     }
 
     // ZOR started from its folder without arguments, shown and active.
-    zor::TMainForm& Start() {
+    void Start() {
         form_ = zor_test::StartZor(program_ / "zor");
-        return *form_;
+        ASSERT_NE(form_, nullptr) << "ZOR's window did not come up";
     }
     const zor::Ui::TMainForm& Ui() const { return form_->Controls(); }
-    void ChoosePort(const std::string& port) { zor_test::ChoosePort(*form_, port); }
+    void ChoosePort(const std::string& port) {
+        EXPECT_TRUE(zor_test::ChoosePort(*form_, port)) << "the port menu does not list " << port;
+    }
     void PressF9() { zor_test::PressF9(*form_); }
 
     // The run ends and the window has unlocked itself at a timer tick.

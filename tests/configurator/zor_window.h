@@ -8,31 +8,35 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 namespace zor_test {
 
-// ZOR as started from programPath without arguments, shown and active.
+// ZOR as started from programPath without arguments, shown and active;
+// null when the window did not come up.
 inline std::unique_ptr<zor::TMainForm> StartZor(const std::string& programPath) {
     auto form = std::make_unique<zor::TMainForm>(TStartArguments{{programPath}, programPath});
     form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    if (!QTest::qWaitForWindowExposed(form.get())) {
+        return nullptr;
+    }
     form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    if (!QTest::qWaitForWindowActive(form.get())) {
+        return nullptr;
+    }
     return form;
 }
 
-// The user picks the port in the port menu.
-inline void ChoosePort(zor::TMainForm& form, const std::string& port) {
+// The user picks the port in the port menu; false when it does not list it.
+inline bool ChoosePort(zor::TMainForm& form, const std::string& port) {
     for (QAction* item : form.Controls().COMport->actions()) {
         if (platform::FromQString(item->text()) == port) {
             item->trigger();
-            return;
+            return true;
         }
     }
-    ADD_FAILURE() << "the port menu does not list " << port;
+    return false;
 }
 
 inline void PressF9(zor::TMainForm& form) {
