@@ -7,6 +7,7 @@
 #include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace bench {
 

@@ -26,21 +26,23 @@ std::string Dir(const char* variable) {
 
 } // namespace
 
-LoaderPackage::LoaderPackage(const std::string& extraConfig) {
-    const std::string bin = Dir("ZOR_BIN_DIR");
+LoaderPackage::LoaderPackage(const LoaderPackageSpec& spec) {
+    const std::string bin = spec.binDir.empty() ? Dir("ZOR_BIN_DIR") : spec.binDir;
+    const std::string source = spec.sourceDir.empty() ? Dir("ZOR_SOURCE_DIR") : spec.sourceDir;
     // Copies, not links: the loader finds its configuration and the
     // converter beside the path it was started as.
     fs::copy_file(bin + "/torvik.bin", dir_ / "torvik.bin");
     fs::copy_file(bin + "/sennox", dir_ / "sennox");
-    std::string config = test_support::ReadFile(Dir("ZOR_SOURCE_DIR") + "/examples/torvik.cfg");
-    test_support::WriteFile(dir_ / "torvik.cfg", config + extraConfig);
-    test_support::WriteFile(dir_ / "firmware.bin",
-                            test_support::Bytes(test_support::MakeExampleFirmware()));
+    const std::string config = test_support::ReadFile(source + "/examples/torvik.cfg");
+    test_support::WriteFile(dir_ / "torvik.cfg", config + spec.extraConfig);
+    test_support::WriteFile(
+        dir_ / "firmware.bin",
+        test_support::Bytes(test_support::MakeExampleFirmware(spec.firmwareBlocks)));
 }
 
-std::optional<Page> SennoxParameterPage(const std::string& setPath) {
+std::optional<Page> SennoxParameterPage(const std::string& setPath, const std::string& binDir) {
     test_support::TempDir out;
-    const std::string sennox = Dir("ZOR_BIN_DIR") + "/sennox";
+    const std::string sennox = (binDir.empty() ? Dir("ZOR_BIN_DIR") : binDir) + "/sennox";
     const std::string data = out / "set.dat";
     if (!platform::RunProcess(sennox, {sennox, setPath, data}).Succeeded()) {
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
 #include "platform/paths.h"
+#include "tests/configurator/recording_loader.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -33,19 +34,7 @@ namespace fs = std::filesystem;
 using test_support::ScopedEnv;
 using test_support::TempDir;
 using zor::ProgrammingStart;
-
-// Records its argument vector (one a line, $0 first), its environment, the
-// mode of the file it was given and the file itself, then ends with 3.
-constexpr char kRecordingLoader[] = R"(#!/bin/sh
-out="$ZOR_TEST_RECORD"
-printf '%s\n' "$0" "$@" > "$out/args.tmp" && mv "$out/args.tmp" "$out/args"
-env > "$out/env"
-for last in "$@"; do :; done
-stat -c %a "$last" > "$out/mode"
-sleep 0.2
-cp "$last" "$out/set.ini"
-exit 3
-)";
+using zor_test::kRecordingLoader;
 
 std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);

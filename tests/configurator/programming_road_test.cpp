@@ -1,12 +1,19 @@
-// The programming job on the real road: torvik.bin from a package folder,
-// which has sennox convert the set and programs it with the firmware into a
-// simulated box on a pseudo-terminal.
+// Programming on the real road: torvik.bin from a package folder, which has
+// sennox convert the set and programs it with the firmware into a simulated
+// box on a pseudo-terminal; once from the programming job alone, once from
+// ZOR's window with F9.
+#include "configurator/main_form.h"
 #include "configurator/programming_job.h"
+#include "forms/zor_strings.h"
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
 #include "tests/configurator/loader_package.h"
+#include "tests/configurator/zor_window.h"
 #include "tests/support/bootloader_fixtures.h"
+#include "tests/support/eventually.h"
+#include "tests/support/fake_dialogs.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scoped_strings.h"
 #include "tests/support/simulated_box.h"
 #include "tests/support/temp_dir.h"
 
@@ -96,6 +103,63 @@ TEST(ProgrammingRoad, BoxStoresFirmwareAndExactlyTheBlockSennoxMakesFromTheSet) 
     const auto firmware = box.With([](sim::BoxProtocol& p) { return p.Pages('L'); });
     EXPECT_EQ(firmware.size(), test_support::MakeExampleFirmware().FirmwareBlocks.size());
     EXPECT_TRUE(LeftOver(tmp.Path()).empty());
+}
+
+// ZOR with an example set opened, F9: TORVIK's wizard connects, confirms
+// and closes by itself (the package's torvik.cfg says so), and ZOR unlocks.
+TEST(ProgrammingRoad, ZorWithF9ProgramsTheSetInItsEditorThroughTorvikAndSennox) {
+    zor_test::LoaderPackage package;
+    TempDir config;
+    TempDir tmp;
+    TempDir sets;
+    test_support::SimulatedBox box("ttyUSB0", ExampleBox());
+    ScopedEnv devDir{"ZOR_DEV_DIR", box.FolderPath()};
+    ScopedEnv xdg{"XDG_CONFIG_HOME", config.Path()};
+    ScopedEnv tmpdir{"TMPDIR", tmp.Path()};
+    ScopedEnv noSfx{"sfxcmd", std::nullopt};
+    test_support::ScopedProgramStrings strings{&forms::ZorStrings()};
+    test_support::FakeMessageBoxes boxes;
+    test_support::FakeFileDialogs dialogs;
+
+    const std::string example = sets / "road-bike.ini";
+    fs::copy_file(std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/road-bike-gsf.ini",
+                  example);
+    std::unique_ptr<zor::TMainForm> form = zor_test::StartZor(package / "zor");
+    ASSERT_NE(form, nullptr);
+    EndRecorder ended;
+    form->SetProgrammingObserver(&ended);
+    dialogs.Choose(example);
+    form->Controls().Open->trigger();
+    ASSERT_TRUE(zor_test::ChoosePort(*form, box.PortName()));
+    // The set as the editors hold it, saved by the user, is what SENNOX
+    // converts for the comparison.
+    const std::string saved = sets / "saved.ini";
+    dialogs.Choose(saved);
+    form->Controls().SaveAs->trigger();
+    ASSERT_TRUE(fs::exists(saved));
+
+    zor_test::PressF9(*form);
+    EXPECT_TRUE(form->ProgrammingActive());
+    EXPECT_FALSE(form->Controls().Exit->isEnabled());
+    ASSERT_TRUE(test_support::Eventually([&] { return !form->ProgrammingRunning(); },
+                                         std::chrono::seconds(90)))
+        << "ZOR did not unlock";
+    EXPECT_FALSE(form->ProgrammingActive());
+    EXPECT_TRUE(form->Controls().Exit->isEnabled());
+    EXPECT_TRUE(ended.Result().Succeeded()) << "TORVIK's exit code " << ended.Result().exitCode;
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    const std::optional<zor_test::Page> expected = zor_test::SennoxParameterPage(saved);
+    ASSERT_TRUE(expected.has_value());
+    box.Stop();
+    const auto pages = box.With([](sim::BoxProtocol& p) { return p.Pages('N'); });
+    ASSERT_EQ(pages.count(0xDD), 1u);
+    EXPECT_TRUE(std::equal(expected->begin(), expected->end(), pages.at(0xDD).begin()));
+    const auto firmware = box.With([](sim::BoxProtocol& p) { return p.Pages('L'); });
+    EXPECT_EQ(firmware.size(), test_support::MakeExampleFirmware().FirmwareBlocks.size());
+    EXPECT_TRUE(LeftOver(tmp.Path()).empty());
+    form->SetProgrammingObserver(nullptr);
+    EXPECT_TRUE(form->close());
 }
 
 } // namespace

@@ -138,7 +138,7 @@ std::string BlockBytes(const TBL_BlockVector& blocks) {
                        blocks.size() * sizeof(s_BL_Block));
 }
 
-TBootloaderFile MakeExampleFirmware() {
+TBootloaderFile MakeExampleFirmware(std::size_t blocks) {
     return MakeFirmware({.name = "ZOR box firmware",
                          .A = 1,
                          .F = 3,
@@ -149,7 +149,7 @@ TBootloaderFile MakeExampleFirmware() {
                          .D = 20260101,
                          .device = kExampleBox,
                          .seed = 0x5EED,
-                         .blocks = 48});
+                         .blocks = blocks});
 }
 
 std::map<std::uint32_t, std::vector<std::uint8_t>> PagesOf(const TBL_BlockVector& blocks) {

@@ -73,7 +73,7 @@ inline constexpr DeviceRanges kExampleBox = {
     .HMin = 20041001, .HMax = 20041002, .MMin = 1, .MMax = 1};
 inline constexpr char kExampleBoxDeviceInfo[] = "R M1 H131cd29 F1 V2 D0 C1 I0 N1f4 T7";
 // The example firmware (version 2.1.0.1) for that box.
-TBootloaderFile MakeExampleFirmware();
+TBootloaderFile MakeExampleFirmware(std::size_t blocks = 48);
 
 // What Write produces for (a copy of) file.
 std::string Bytes(TBootloaderFile file);
