@@ -11,6 +11,7 @@
 #include "platform/string_table.h"
 #include "platform/system_error.h"
 #include "tests/configurator/recording_loader.h"
+#include "tests/configurator/run_files.h"
 #include "tests/configurator/zor_window.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/support/eventually.h"
@@ -44,15 +45,6 @@ namespace fs = std::filesystem;
 using test_support::Eventually;
 using test_support::ScopedEnv;
 using test_support::TempDir;
-
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class ProgrammingWindow : public ::testing::Test {
 protected:
@@ -96,19 +88,11 @@ protected:
     }
 
     bool LoaderStarted() const { return fs::exists(record_ / "args"); }
-    std::vector<std::string> LoaderArguments() const { return Lines(record_ / "args"); }
-
-    // The ZOR*.tmp files in the temporary folder.
-    std::vector<std::string> TempFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(tmp_.Path())) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with("ZOR") && name.ends_with(".tmp")) {
-                names.push_back(name);
-            }
-        }
-        return names;
+    std::vector<std::string> LoaderArguments() const {
+        return zor_test::FileLines(record_ / "args");
     }
+
+    std::vector<std::string> TempFiles() const { return zor_test::TemporaryFiles(tmp_.Path()); }
 
     void ExpectErrorBox(const std::string& text, const std::string& caption) {
         ASSERT_EQ(boxes_.Count(), 1u);

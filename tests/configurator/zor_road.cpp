@@ -15,8 +15,6 @@
 #include "tests/configurator/zor_window.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -86,17 +84,9 @@ int main(int argc, char** argv) {
                 form->Controls().Program->isEnabled() ? "enabled" : "disabled");
     std::fflush(stdout);
 
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (!form->ProgrammingRunning() || Clock::now() - t0 > std::chrono::minutes(5)) {
-            loop.quit();
-        }
-    });
-    look.start(20);
-    loop.exec();
+    const bool unlocked = zor_test::WaitUntilUnlocked(*form, std::chrono::minutes(5));
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (form->ProgrammingRunning()) {
+    if (!unlocked) {
         std::printf("zor: still locked after 5 minutes\n");
         return 1;
     }

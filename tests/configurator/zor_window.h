@@ -6,8 +6,11 @@
 #include "platform/qt_text.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -41,6 +44,23 @@ inline bool ChoosePort(zor::TMainForm& form, const std::string& port) {
 
 inline void PressF9(zor::TMainForm& form) {
     QTest::keyClick(&form, Qt::Key_F9);
+}
+
+// Runs the main loop, as the program does, until ZOR has unlocked itself
+// after a run or limit has passed; false when it is still locked. A light
+// timer looks for the end.
+inline bool WaitUntilUnlocked(zor::TMainForm& form, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!form.ProgrammingRunning() || std::chrono::steady_clock::now() > end) {
+            loop.quit();
+        }
+    });
+    look.start(20);
+    loop.exec();
+    return !form.ProgrammingRunning();
 }
 
 } // namespace zor_test
