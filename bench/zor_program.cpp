@@ -22,7 +22,7 @@
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "tests/configurator/loader_package.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/zor_driving.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,6 +1,7 @@
 #include "configurator/about_box.h"
 
 #include "configurator/about_texts.h"
+#include "library/form_fonts.h"
 #include "platform/qt_text.h"
 #include "platform/shell.h"
 
@@ -27,11 +28,10 @@ void StyleLink(QLabel& label) {
 
 TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     setupUi(this);
+    setFont(FormSansFont());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
+    Label1->setFont(FormSansFont(kFormFontPixels, true));
     const QIcon icon = QApplication::windowIcon();
     if (!icon.isNull()) {
         Logo->setPixmap(icon.pixmap(Logo->size()));

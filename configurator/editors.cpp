@@ -2,13 +2,14 @@
 // fields when the user leaves them (or presses Enter in them).
 #include "configurator/field_validation.h"
 #include "configurator/main_form.h"
+#include "forms/zor_strings.h"
+#include "library/input_colour.h"
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "platform/text.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,26 +18,10 @@
 namespace zor {
 namespace {
 
-constexpr int kStringGsfStartLabel = 1100;
-constexpr int kStringGsfStopLabel = 1101;
-constexpr int kStringRbdStartLabel = 1102;
-constexpr int kStringRbdStopLabel = 1103;
 constexpr int kRbdLampItem = 2;
 // The item of the cycle-size and minimum-speed lists that shows the
 // standard value as "720 (standard)", "1800 (standard)".
 constexpr int kStandardItem = 1;
-
-// The colour of the system's role (Base: an input field, Button: a
-// button's face) as the face of a combo box.
-void ColourInput(QWidget& control, QPalette::ColorRole systemRole, bool buttonFaceToo) {
-    const QColor colour = QGuiApplication::palette().color(QPalette::Active, systemRole);
-    QPalette palette = control.palette();
-    palette.setColor(QPalette::Base, colour);
-    if (buttonFaceToo) {
-        palette.setColor(QPalette::Button, colour);
-    }
-    control.setPalette(palette);
-}
 
 // The number of a field: its text's leading decimal integer.
 int FieldNumber(const QComboBox& box) {
@@ -77,6 +62,9 @@ void TMainForm::ConnectEditors() {
     // An editable field changes by typing and by choosing an item of its
     // list.
     const auto field = [this](QComboBox* box, void (TMainForm::*handler)()) {
+        // A number is taken as typed: completing "1000" to the list's
+        // "10000" would change it behind the user's back.
+        box->setCompleter(nullptr);
         connect(box, &QComboBox::activated, this, handler);
         connect(box->lineEdit(), &QLineEdit::textEdited, this, handler);
     };
@@ -165,10 +153,10 @@ void TMainForm::SetLampLists(int lampItem) {
         RefillList(*StopComboBox, {"10500"});
     }
     const bool gsf = lampItem == kGsfLampItem;
-    StartLabel->setText(
-        platform::ToQString(platform::LoadStr(gsf ? kStringGsfStartLabel : kStringRbdStartLabel)));
-    StopLabel->setText(
-        platform::ToQString(platform::LoadStr(gsf ? kStringGsfStopLabel : kStringRbdStopLabel)));
+    StartLabel->setText(platform::ToQString(
+        platform::LoadStr(gsf ? forms::zsGsfEngineSpeed : forms::zsStartEngineSpeed)));
+    StopLabel->setText(platform::ToQString(
+        platform::LoadStr(gsf ? forms::zsRlfEngineSpeed : forms::zsEndEngineSpeed)));
 }
 
 void TMainForm::FlashLampModeComboBoxChange() {

@@ -9,7 +9,7 @@
 #include "platform/files.h"
 
 #include "configurator/main_form.h"
-#include "configurator/zor_string_ids.h"
+#include "forms/zor_strings.h"
 #include "library/error_box.h"
 #include "paramset/parameter_block.h"
 #include "paramset/parameter_set_reader.h"
@@ -71,8 +71,8 @@ bool TMainForm::AskSaveChanges() {
     }
     const std::string text =
         FCurrentFile.empty()
-            ? platform::LoadStr(kSaveChangesId)
-            : platform::ReplaceFirstPercentS(platform::LoadStr(kSaveChangesToFileId),
+            ? platform::LoadStr(forms::zsSaveChanges)
+            : platform::ReplaceFirstPercentS(platform::LoadStr(forms::zsSaveChangesToFile),
                                              NameForMessage(platform::FileNamePart(FCurrentFile)));
     switch (platform::ShowMessageBox({text, platform::ApplicationTitle(),
                                       platform::MessageIcon::Question,
@@ -96,7 +96,7 @@ bool TMainForm::OpenParameterFile(const std::string& path) {
     // or wake a device.
     paramset::ParameterSet set;
     if (!platform::IsRegularFile(path) || !paramset::ReadParameterFile(set, path)) {
-        ShowError(platform::LoadStr(kInvalidConfigurationFileId), "");
+        ShowError(platform::LoadStr(forms::zsInvalidConfigurationFile), "");
         return false;
     }
     if (!BlockToEditors(set.Block)) {

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kStringTitle = 1000;
 constexpr int kExitCode = 1;
 
 } // namespace
@@ -14,7 +13,7 @@ constexpr int kExitCode = 1;
 int main(int argc, char** argv) {
     return RunWindowProgram<zor::TMainForm>(
         argc, argv,
-        {&forms::ZorStrings(), kStringTitle,
+        {&forms::ZorStrings(), forms::zsTitle,
          "zor: the window needs a display (DISPLAY or WAYLAND_DISPLAY is not set)\n",
          [] { return kExitCode; }});
 }

@@ -1,5 +1,7 @@
 #include "configurator/main_form.h"
 
+#include "forms/zor_strings.h"
+#include "library/form_fonts.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
@@ -9,7 +11,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -27,15 +28,6 @@ constexpr int kClientHeight = 409;
 constexpr int kToolButtonWidth = 28;
 constexpr int kToolBarIndent = 8;
 constexpr int kTimerInterval = 500; // ms
-constexpr int kStringTitle = 1000;
-
-// The form's font: the platform's sans font at 11 pixels.
-QFont FormFont() {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 // The focus went to a popup (a list, a context menu), to the menu bar or to
 // another window: the control is not left, so its exit event does not run.
@@ -59,7 +51,7 @@ TMainForm::TMainForm(TStartArguments start, QWidget* owner)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(FormFont());
+    setFont(FormSansFont());
 
     // The form lists PortComboBox as the tool bar's last item; the generated
     // code adds a tool bar's widgets before its actions, so the buttons move
@@ -79,6 +71,8 @@ TMainForm::TMainForm(TStartArguments start, QWidget* owner)
             }
         }
     }
+    // The recent-files submenu stays hidden until there are recent files.
+    RecentFiles->menuAction()->setVisible(false);
     ToolBar->setContentsMargins(kToolBarIndent, 0, 0, 0);
     FindToolButtons();
     // The menu bar lies inside the window here: the window is the client
@@ -264,7 +258,7 @@ void TMainForm::SetModified(bool value) {
 }
 
 void TMainForm::SetCurrentFile(const std::string& path) {
-    const QString title = platform::ToQString(platform::LoadStr(kStringTitle));
+    const QString title = platform::ToQString(platform::LoadStr(forms::zsTitle));
     if (!path.empty()) {
         FCurrentFile = path;
         setWindowTitle(title + QStringLiteral(" - ") +

@@ -5,6 +5,7 @@
 // update on a new port becomes the choice. Program and Read need a chosen
 // port that is present; all hardware commands are locked during a run.
 #include "configurator/main_form.h"
+#include "library/combo_search.h"
 #include "library/input_colour.h"
 #include "platform/device_event.h"
 #include "platform/device_watcher.h"
@@ -41,11 +42,8 @@ void TMainForm::StartPortWatcher() {
 }
 
 void TMainForm::RefreshPortMenu() {
-    std::vector<std::string> shown;
-    for (int i = 0; i < PortComboBox->count(); ++i) {
-        shown.push_back(platform::FromQString(PortComboBox->itemText(i)));
-    }
-    const auto rebuild = FPortMenuState.Refresh(ListSerialPorts(), shown, FPort, FAutoUpdatePort);
+    const auto rebuild = FPortMenuState.Refresh(ListSerialPorts(), ComboItems(*PortComboBox), FPort,
+                                                FAutoUpdatePort);
     if (!rebuild) {
         return;
     }
@@ -56,17 +54,14 @@ void TMainForm::RefreshPortMenu() {
         item->deleteLater();
     }
     PortComboBox->clear();
-    int selected = -1;
+    const int selected = rebuild->selected;
     for (const std::string& port : rebuild->ports) {
         QAction* item = COMport->addAction(platform::ToQString(port));
         item->setCheckable(true);
+        item->setChecked(PortComboBox->count() == selected);
         item->setData(QByteArray::fromStdString(port));
         connect(item, &QAction::triggered, this, [this, item] { ComClick(item); });
         PortComboBox->addItem(platform::ToQString(port));
-        if (selected < 0 && port == FPort) {
-            item->setChecked(true);
-            selected = PortComboBox->count() - 1;
-        }
     }
     PortComboBox->setCurrentIndex(selected);
 
@@ -103,11 +98,9 @@ void TMainForm::ComClick(QAction* item) {
         NewCOM->setEnabled(true);
     }
     if (platform::FromQString(PortComboBox->currentText()) != FPort) {
-        for (int i = 0; i < PortComboBox->count(); ++i) {
-            if (platform::FromQString(PortComboBox->itemText(i)) == FPort) {
-                PortComboBox->setCurrentIndex(i);
-                break;
-            }
+        const int index = FindComboItem(*PortComboBox, FPort);
+        if (index >= 0) {
+            PortComboBox->setCurrentIndex(index);
         }
     }
 }

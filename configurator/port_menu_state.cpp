@@ -2,9 +2,7 @@
 
 #include "library/port_list.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -17,14 +15,7 @@ std::optional<std::vector<std::string>> ListSerialPorts() {
     if (EnumSerialPorts(buffer.data(), kPortListBytes) == 0) {
         return std::nullopt;
     }
-    std::vector<std::string> names;
-    std::size_t at = 0;
-    while (at < buffer.size() && buffer[at] != '\0') {
-        const std::size_t length = strnlen(buffer.data() + at, buffer.size() - at);
-        names.emplace_back(buffer.data() + at, length);
-        at += length + 1;
-    }
-    return names;
+    return PortListNames(buffer.data(), buffer.size());
 }
 
 std::optional<TPortMenuState::Rebuild>
@@ -35,16 +26,13 @@ TPortMenuState::Refresh(const std::optional<std::vector<std::string>>& list,
         return std::nullopt;
     }
     remembered_ = *list;
-    Rebuild rebuild{*list, port};
-    if (firstCall_) {
-        firstCall_ = false;
-    } else if (autoUpdate) {
-        const auto added = std::find_if(list->begin(), list->end(), [&](const std::string& name) {
-            return std::find(shown.begin(), shown.end(), name) == shown.end();
-        });
-        if (added != list->end()) {
-            rebuild.port = *added;
-        }
+    // The first refresh picks no new port, whatever the automatic update says.
+    const TPortSelection selection =
+        SelectPortAfterChange(*list, shown, port, autoUpdate && !firstCall_);
+    firstCall_ = false;
+    Rebuild rebuild{*list, port, selection.index};
+    if (selection.picked) {
+        rebuild.port = (*list)[static_cast<std::size_t>(selection.index)];
     }
     return rebuild;
 }

@@ -20,6 +20,7 @@ public:
     struct Rebuild {
         std::vector<std::string> ports; // the menu's and the box's items
         std::string port;               // the chosen port afterwards
+        int selected = -1;              // its item, -1 when it is not listed
     };
 
     // list: the ports now (nothing when the listing failed); shown: the

@@ -28,7 +28,9 @@ bool AddRecentFile(std::vector<std::string>& list, const std::string& path) {
 }
 
 std::string RecentFileCaption(std::size_t number, const std::string& path) {
-    std::string caption = "&" + std::to_string(number) + " ";
+    std::string caption(1, '&');
+    caption += std::to_string(number);
+    caption += ' ';
     for (const char c : path) {
         caption += c;
         if (c == '&') {

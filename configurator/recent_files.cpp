@@ -4,7 +4,7 @@
 // every "&" doubled.
 #include "configurator/main_form.h"
 #include "configurator/recent_file_list.h"
-#include "configurator/zor_string_ids.h"
+#include "forms/zor_strings.h"
 #include "platform/app_title.h"
 #include "platform/message_box.h"
 #include "platform/qt_text.h"
@@ -43,7 +43,7 @@ void TMainForm::RebuildRecentMenu() {
     }
     RecentFiles->addSeparator();
     QAction* clear =
-        RecentFiles->addAction(platform::ToQString(platform::LoadStr(kClearRecentFilesId)));
+        RecentFiles->addAction(platform::ToQString(platform::LoadStr(forms::zsClearRecentFiles)));
     connect(clear, &QAction::triggered, this, &TMainForm::ClearRecentFilesClick);
 }
 
@@ -57,7 +57,7 @@ void TMainForm::RecentFileClick(QAction* item) {
 
 void TMainForm::ClearRecentFilesClick() {
     const platform::MessageAnswer answer = platform::ShowMessageBox(
-        {platform::LoadStr(kClearRecentFilesQuestionId), platform::ApplicationTitle(),
+        {platform::LoadStr(forms::zsReallyClearRecentFiles), platform::ApplicationTitle(),
          platform::MessageIcon::Question, platform::MessageButtons::YesNoCancel});
     if (answer == platform::MessageAnswer::Yes) {
         FRecentFileList.clear();

@@ -18,10 +18,3 @@ std::string VersionFilePath(const std::string& programPath, const std::string& e
     return platform::FileBesideProgram(
         programPath.c_str(), platform::FileNamePart(platform::ChangeFileExt(programPath, ext)));
 }
-
-std::string ReadVersionFiles(const std::string& programPath) {
-    std::string version;
-    ReadVersionFile(VersionFilePath(programPath, ".cfg"), version);
-    ReadVersionFile(VersionFilePath(programPath, ".ini"), version);
-    return version;
-}

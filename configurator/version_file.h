@@ -18,7 +18,3 @@ bool ReadVersionFile(const std::string& path, std::string& versionText);
 // (".cfg" or ".ini"): beside the program as it was invoked, or beside its
 // real path when it is missing there.
 std::string VersionFilePath(const std::string& programPath, const std::string& ext);
-
-// The version text at start-up: zor.cfg, then zor.ini, the later valid file
-// winning; empty when neither is valid.
-std::string ReadVersionFiles(const std::string& programPath);

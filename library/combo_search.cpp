@@ -26,3 +26,16 @@ int FindComboItem(const QComboBox& box, std::string_view text) {
 int FindComboItemText(const QComboBox& box, std::string_view text) {
     return FindItem(box, text, &platform::EqualsNoCase);
 }
+
+std::vector<std::string> ComboItems(const QComboBox& box) {
+    std::vector<std::string> items;
+    for (int i = 0; i < box.count(); ++i) {
+        items.push_back(platform::FromQString(box.itemText(i)));
+    }
+    return items;
+}
+
+std::string SelectedComboItem(const QComboBox& box) {
+    const int selected = box.currentIndex();
+    return selected >= 0 ? platform::FromQString(box.itemText(selected)) : std::string();
+}

@@ -1,7 +1,7 @@
 #include "library/port_list.h"
 
-#include "platform/port_list.h"
 #include "platform/serial.h"
+#include "platform/serial_port_names.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -101,4 +101,39 @@ void SortPortList(char* buffer, std::uint32_t size) {
     }
     sorted.push_back('\0');
     std::memcpy(buffer, sorted.data(), sorted.size());
+}
+
+std::vector<std::string> PortListNames(const char* list, std::size_t size) {
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while (at < size && list[at] != '\0') {
+        const std::size_t length = strnlen(list + at, size - at);
+        names.emplace_back(list + at, length);
+        at += length + 1;
+    }
+    return names;
+}
+
+TPortSelection SelectPortAfterChange(const std::vector<std::string>& newPorts,
+                                     const std::vector<std::string>& shownPorts,
+                                     const std::string& chosen, bool pickNewPort) {
+    TPortSelection selection;
+    std::string wanted = chosen;
+    if (pickNewPort) {
+        const auto fresh =
+            std::find_if(newPorts.begin(), newPorts.end(), [&](const std::string& port) {
+                return std::find(shownPorts.begin(), shownPorts.end(), port) == shownPorts.end();
+            });
+        if (fresh != newPorts.end()) {
+            wanted = *fresh;
+            selection.picked = true;
+        }
+    }
+    if (!wanted.empty()) {
+        const auto found = std::find(newPorts.begin(), newPorts.end(), wanted);
+        if (found != newPorts.end()) {
+            selection.index = static_cast<int>(found - newPorts.begin());
+        }
+    }
+    return selection;
 }

@@ -12,7 +12,10 @@
 // complete.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Fills the buffer with the ports the system lists (ReadSerialCommKey),
 // sorted; when that list is missing or does not fit, with the ports found
@@ -34,3 +37,25 @@ bool ProbeSerialPorts(char* buffer, std::uint32_t size);
 // compare equal is kept. A buffer that holds no complete list within size
 // bytes is left as it is.
 void SortPortList(char* buffer, std::uint32_t size);
+
+// The names of a complete list in a buffer of size bytes, in its order. A
+// list that the buffer does not finish ends at the buffer's end.
+std::vector<std::string> PortListNames(const char* list, std::size_t size);
+
+// Which port a port chooser selects once it is filled with a changed list.
+struct TPortSelection {
+    int index = -1;      // the item of the new list to select; -1: none
+    bool picked = false; // a port that had just appeared was chosen
+};
+
+// newPorts: the list now. shownPorts: what the chooser listed before the
+// change. chosen: the name chosen before ("" for none; a program may keep
+// a name that is not listed). pickNewPort: whether a port that has just
+// appeared is to be chosen (the program's automatic update, when its own
+// rule for the first fill allows it): the first name of newPorts that
+// equals none of shownPorts then becomes the one chosen. The name chosen is
+// selected where it first equals an item of newPorts exactly (case counts);
+// an absent one leaves nothing selected.
+TPortSelection SelectPortAfterChange(const std::vector<std::string>& newPorts,
+                                     const std::vector<std::string>& shownPorts,
+                                     const std::string& chosen, bool pickNewPort);

@@ -5,6 +5,7 @@
 // the link; once the bootloader has answered, the box is read at the fastest
 // speed allowed, the file that fits is chosen and shown, port and file are
 // remembered, and the user is asked to confirm.
+#include "forms/torvik_strings.h"
 #include "library/error_box.h"
 #include "library/path_edit.h"
 #include "loader/loader_config.h"
@@ -26,14 +27,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int kStringCannotOpenPort = 1000;
-constexpr int kStringNoThread = 1001;
-constexpr int kStringCannotReadDevice = 1002;
-constexpr int kStringFirmwareNotSupported = 1004;
-constexpr int kStringDataNotCompatible = 1005;
-constexpr int kStringPressNextFirmware = 1022;
-constexpr int kStringPressNextData = 1023;
 
 // The worker leaves lsIdle on its first pass, which takes at most a few
 // hundred milliseconds even on a busy machine; a worker that has not done
@@ -135,7 +128,7 @@ void TMainForm::ConnectToDevice() {
     platform::CloseSerialPort(probe);
 
     if (!FLink.Open(port.c_str())) {
-        ShowError(platform::LoadStr(kStringCannotOpenPort), port);
+        ShowError(platform::LoadStr(forms::tsCannotOpenPort), port);
         FocusPortControl();
         return;
     }
@@ -147,7 +140,7 @@ void TMainForm::ConnectToDevice() {
     // behind page "Start".
     if (!FLink.StartThread() || !AwaitWorkerStart()) {
         FLink.Close();
-        ShowError(platform::LoadStr(kStringNoThread), std::string());
+        ShowError(platform::LoadStr(forms::tsNoThread), std::string());
         return;
     }
     FState = wsConnecting;
@@ -172,7 +165,7 @@ void TMainForm::TimerTimer() {
     FLink.SetSpeed(s.FBaudrate > 0 ? static_cast<std::uint32_t>(s.FBaudrate) : 0u);
     if (!FLink.ReadBootloaderVersion(&FBootloaderVersion) || !FLink.ReadDeviceInfo(&FDeviceInfo) ||
         !FLink.ReadFirmwareInfo(&FFirmwareInfo) || FFiles.empty()) {
-        ShowError(platform::LoadStr(kStringCannotReadDevice), std::string());
+        ShowError(platform::LoadStr(forms::tsCannotReadDevice), std::string());
         PrevButtonClick();
         return;
     }
@@ -203,7 +196,7 @@ void TMainForm::TimerTimer() {
         return;
     }
 
-    const int confirm = file.HasFirmware() ? kStringPressNextFirmware : kStringPressNextData;
+    const int confirm = file.HasFirmware() ? forms::tsPressNextFirmware : forms::tsPressNextData;
     ConfirmLabel->setText(
         LabelText(!s.FStartMessage.empty() ? s.FStartMessage : platform::LoadStr(confirm)));
     ShowSituation(TWizardSituation::FileFits);
@@ -247,14 +240,14 @@ void TMainForm::ShowDeviceAndFile(const TBootloaderFile& file) {
 
 bool TMainForm::FileFitsDevice(const TBootloaderFile& file) {
     if (file.HasFirmware() && !file.CheckFirmware(FDeviceInfo)) {
-        ShowError(platform::LoadStr(kStringFirmwareNotSupported), std::string());
+        ShowError(platform::LoadStr(forms::tsFirmwareNotSupported), std::string());
         return false;
     }
     // The data must fit the firmware it will run with: the file's own, or
     // the one already in the box.
     if (file.HasData() &&
         !file.CheckData(FDeviceInfo, file.HasFirmware() ? file.FirmwareInfo : FFirmwareInfo)) {
-        ShowError(platform::LoadStr(kStringDataNotCompatible), std::string());
+        ShowError(platform::LoadStr(forms::tsDataNotCompatible), std::string());
         return false;
     }
     return true;

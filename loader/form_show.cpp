@@ -42,25 +42,42 @@ int TMainForm::FindPortIndex(const std::string& name) const {
 }
 
 void TMainForm::FormShow() {
-    TLoaderSettings& s = FSettings;
     FLastCfgFile.clear();
     PortComboBox->clear();
     FileNameComboBox->clear();
+    ReadSettingsForShow();
+    FillPortBox();
+    const bool items = FillFileControls();
+    ShowInstructionLines();
+    SelectConfiguredPort();
+    RestoreStoredChoices(items);
+    ShowCaption();
+
+    FState = wsStart;
+    if (FSettings.FStartPage == 2) {
+        NextButtonClick();
+    }
+    PostUserMessage();
+}
+
+void TMainForm::ReadSettingsForShow() {
+    TLoaderSettings& s = FSettings;
     ReadStartSettings(s, FStart.argv, FStart.programPath);
     // The link counts its delay as an unsigned number of milliseconds: a
     // negative configured delay means none rather than some seven weeks.
     if (s.FDelay < 0) {
         s.FDelay = 0;
     }
-
     // A parameter-set file with items of its own offers those.
     if (!s.FCfgItemPaths.empty() && !s.FCfgFile.empty()) {
         s.FItemNames = s.FCfgItemNames;
         s.FItemPaths = s.FCfgItemPaths;
     }
+}
 
-    if (!s.FPorts.empty()) {
-        for (const std::string& port : s.FPorts) {
+void TMainForm::FillPortBox() {
+    if (!FSettings.FPorts.empty()) {
+        for (const std::string& port : FSettings.FPorts) {
             PortComboBox->addItem(platform::ToQString(port));
         }
         PortComboBox->setCurrentIndex(-1); // filling selects the first: no port is chosen yet
@@ -70,7 +87,10 @@ void TMainForm::FormShow() {
         StartPortWatcher();
         RefreshPortList();
     }
+}
 
+bool TMainForm::FillFileControls() {
+    TLoaderSettings& s = FSettings;
     // A name belongs to the path of its number: names without a path go.
     if (s.FItemNames.size() > s.FItemPaths.size()) {
         s.FItemNames.resize(s.FItemPaths.size());
@@ -97,9 +117,13 @@ void TMainForm::FormShow() {
     if (!s.FFileNameLabel.empty()) {
         Label2->setText(platform::ToQString(s.FFileNameLabel));
     }
+    return items;
+}
 
+void TMainForm::ShowInstructionLines() {
+    const TLoaderSettings& s = FSettings;
     // The instruction lines follow the inputs as configured; a configured
-    // port that turns out to be missing below does not change them.
+    // port that turns out to be missing later does not change them.
     std::array<std::string, 3> lines;
     if (!s.FTurnOffLine1.empty() || !s.FTurnOffLine2.empty() || !s.FTurnOffLine3.empty()) {
         lines = {s.FTurnOffLine1, s.FTurnOffLine2, s.FTurnOffLine3};
@@ -120,7 +144,10 @@ void TMainForm::FormShow() {
     if (!s.FTurnOnLine.empty()) {
         Label6->setText(platform::ToQString(s.FTurnOnLine));
     }
+}
 
+void TMainForm::SelectConfiguredPort() {
+    TLoaderSettings& s = FSettings;
     const int port = FindPortIndex(s.FPort);
     if (port >= 0) {
         PortComboBox->setCurrentIndex(port);
@@ -136,7 +163,10 @@ void TMainForm::FormShow() {
     if (!FocusPortControl() && !FocusFileControl()) {
         NextButton->setFocus();
     }
+}
 
+void TMainForm::RestoreStoredChoices(bool items) {
+    TLoaderSettings& s = FSettings;
     // The user's last choices, where configuration and command line left
     // them open, and the window's last position.
     s.FRegKey = std::string(platform::kTorvikKey);
@@ -182,7 +212,10 @@ void TMainForm::FormShow() {
     const TPoint place =
         PlaceWindow(storedLeft, storedTop, frame.width(), frame.height(), VirtualDesktop());
     move(place.left, place.top);
+}
 
+void TMainForm::ShowCaption() {
+    TLoaderSettings& s = FSettings;
     const std::vector<std::string> folders =
         FStart.programPath.empty() ? std::vector<std::string>()
                                    : platform::ProgramFolders(FStart.programPath.c_str());
@@ -193,10 +226,4 @@ void TMainForm::FormShow() {
     }
     setWindowTitle(platform::ToQString(s.FCaption));
     platform::SetApplicationTitle(s.FCaption);
-
-    FState = wsStart;
-    if (s.FStartPage == 2) {
-        NextButtonClick();
-    }
-    PostUserMessage();
 }

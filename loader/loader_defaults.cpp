@@ -1,10 +1,11 @@
 #include "loader/loader_defaults.h"
 
+#include "forms/torvik_strings.h"
 #include "platform/string_table.h"
 
 void SetLoaderDefaults(TLoaderSettings& s) {
     TLoaderSettings fresh;
-    fresh.FCaption = platform::LoadStr(1009);
+    fresh.FCaption = platform::LoadStr(forms::tsCaption);
     fresh.FStartPage = 1;
     fresh.FBaudrate = 230400;
     fresh.FItem = std::move(s.FItem);

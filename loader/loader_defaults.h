@@ -3,7 +3,7 @@
 
 #include "loader/loader_settings.h"
 
-// Caption string 1009 ("Firmware Update"), start page 1, highest line speed
+// Caption tsCaption ("Firmware Update"), start page 1, highest line speed
 // 230400 baud; every list, text, switch and number else empty, off or 0.
 // FItem, FAutoConfirmation, FStartMessage, FSuccessMessage, FErrorMessage and
 // FErrorNumberMessage keep what they hold (the window sets them once, when

@@ -31,11 +31,12 @@ struct TLoaderSettings {
     std::string FTurnOffLine1;  // the three instruction lines of page "Start"
     std::string FTurnOffLine2;
     std::string FTurnOffLine3;
-    std::string FTurnOnLine;         // the instruction of page "Start2"
-    std::string FStartMessage;       // replaces strings 1022 / 1023
-    std::string FSuccessMessage;     // replaces strings 1006 / 1024
-    std::string FErrorMessage;       // replaces strings 1007 / 1025
-    std::string FErrorNumberMessage; // one "%s" for the box's error text; replaces 1008 / 1026
+    std::string FTurnOnLine;               // the instruction of page "Start2"
+    std::string FStartMessage;             // replaces tsPressNextFirmware / tsPressNextData
+    std::string FSuccessMessage;           // replaces tsFirmwareSuccess / tsDataSuccess
+    std::string FErrorMessage;             // replaces tsFirmwareError / tsDataError
+    std::string FErrorNumberMessage;       // one "%s" for the box's error text; replaces
+                                           // tsFirmwareDeviceError / tsDataDeviceError
     std::int32_t FAlternativeSettings = 0; // 0: section Settings, n: AlternativeSettings<n>
     std::int32_t FStartPage = 0;           // 2: connect as soon as the window is shown
     bool FStayOnTop = false;

@@ -1,5 +1,6 @@
 #include "loader/main_form.h"
 
+#include "forms/torvik_strings.h"
 #include "library/force_foreground.h"
 #include "library/input_colour.h"
 #include "library/path_edit.h"
@@ -24,10 +25,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int kStringClose = 1040;
-constexpr int kStringCancel = 1041;
-constexpr int kStringAbortedRun = 1042;
 
 QPalette::ColorRole InputRole(bool selectable) {
     return selectable ? QPalette::Base : QPalette::Button;
@@ -180,7 +177,7 @@ void TMainForm::FileNameButtonClick() {
 bool TMainForm::FormCloseQuery() {
     if (FState == wsProgramming) {
         platform::ShowMessageBox(platform::MessageBoxRequest{
-            platform::LoadStr(kStringAbortedRun), platform::ApplicationTitle(),
+            platform::LoadStr(forms::tsAbortedRun), platform::ApplicationTitle(),
             platform::MessageIcon::Warning, platform::MessageButtons::Ok});
     }
     return true;
@@ -296,21 +293,21 @@ void TMainForm::ShowSituation(TWizardSituation situation) {
     auto row = [](S s) -> Row {
         switch (s) {
         case S::Start:
-            return {"Start", true, false, kStringClose, true, -1, false, false, false};
+            return {"Start", true, false, forms::tsClose, true, -1, false, false, false};
         case S::Connecting:
-            return {"Start2", false, true, kStringClose, false, 1, false, false, false};
+            return {"Start2", false, true, forms::tsClose, false, 1, false, false, false};
         case S::Reading:
-            return {"Waiting", false, false, kStringClose, false, 0, false, false, false};
+            return {"Waiting", false, false, forms::tsClose, false, 0, false, false, false};
         case S::FileFits:
-            return {"Info", true, true, kStringClose, false, 0, true, false, false};
+            return {"Info", true, true, forms::tsClose, false, 0, true, false, false};
         case S::FileDoesNotFit:
-            return {"Info", false, true, kStringClose, false, 0, false, false, false};
+            return {"Info", false, true, forms::tsClose, false, 0, false, false, false};
         case S::Programming:
-            return {"Info", false, false, kStringCancel, false, 0, false, true, false};
+            return {"Info", false, false, forms::tsCancel, false, 0, false, true, false};
         case S::RunEnded:
-            return {"Info", false, true, kStringClose, false, 0, false, false, true};
+            return {"Info", false, true, forms::tsClose, false, 0, false, false, true};
         }
-        return {"Start", true, false, kStringClose, true, -1, false, false, false};
+        return {"Start", true, false, forms::tsClose, true, -1, false, false, false};
     };
     const Row r = row(situation);
     NextButton->setEnabled(r.next);

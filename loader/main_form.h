@@ -190,6 +190,20 @@ private:
 
     void StartPortWatcher();
 
+    // The paragraphs of the first show, in their order (form_show.cpp): the
+    // settings from their sources; the port box (a fixed list, else the
+    // machine's ports, followed from then on); the file controls (true when
+    // they offer items); the instruction lines; the configured port, the
+    // inputs and the focus; the user's stored choices and the window's
+    // place; the converter and the caption.
+    void ReadSettingsForShow();
+    void FillPortBox();
+    bool FillFileControls();
+    void ShowInstructionLines();
+    void SelectConfiguredPort();
+    void RestoreStoredChoices(bool items);
+    void ShowCaption();
+
     TLoaderSettings FSettings;
     TStartArguments FStart;
     platform::DeviceWatcher* FPortWatcher = nullptr; // a child of the window

@@ -9,6 +9,7 @@
 // temporary file is removed on every path.
 #pragma once
 
+#include "forms/torvik_strings.h"
 #include "library/bootloader_files.h"
 #include "loader/loader_settings.h"
 #include "platform/file_dialog.h"
@@ -23,11 +24,11 @@
 enum : int {
     kConversionDone = 0,
     kConversionCancelled = -1,
-    kMsgInvalidInputFile = 1003,
-    kMsgNoConverter = 1030,
-    kMsgNoTempFolder = 1033,
-    kMsgNoTempName = 1034,
-    kMsgConfigFileInvalid = 1035,
+    kMsgInvalidInputFile = forms::tsInvalidInputFile,
+    kMsgNoConverter = forms::tsNoConverter,
+    kMsgNoTempFolder = forms::tsNoTempFolder,
+    kMsgNoTempName = forms::tsNoTempName,
+    kMsgConfigFileInvalid = forms::tsConfigFileInvalid,
 };
 
 // The services a conversion uses; tests replace them.

@@ -4,6 +4,7 @@
 // the bar moves one step a block, pending events are processed before every
 // attempt (so the window repaints, moves and can be closed), and the result
 // shows in StatusLabel, green or red, and in the program's exit code.
+#include "forms/torvik_strings.h"
 #include "library/programming_run.h"
 #include "loader/loader_exit_code.h"
 #include "loader/main_form.h"
@@ -17,13 +18,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kStringFirmwareSuccess = 1006;
-constexpr int kStringFirmwareError = 1007;
-constexpr int kStringFirmwareDeviceError = 1008;
-constexpr int kStringDataSuccess = 1024;
-constexpr int kStringDataError = 1025;
-constexpr int kStringDataDeviceError = 1026;
 
 // The named colours of the result, fixed whatever the theme.
 const QColor kGreen(0x00, 0x80, 0x00);
@@ -75,17 +69,17 @@ std::string ResultText(const TLoaderSettings& s, const TProgrammingResult& resul
                        bool hasFirmware) {
     if (result.success) {
         return Configured(s.FSuccessMessage,
-                          hasFirmware ? kStringFirmwareSuccess : kStringDataSuccess);
+                          hasFirmware ? forms::tsFirmwareSuccess : forms::tsDataSuccess);
     }
     if (result.boxRefused) {
         // The box's text stands in place of the format's first "%s"; the
         // format is never read as a printf format.
-        return DeviceErrorStatus(Configured(s.FErrorNumberMessage, hasFirmware
-                                                                       ? kStringFirmwareDeviceError
-                                                                       : kStringDataDeviceError),
-                                 result.errorText);
+        return DeviceErrorStatus(
+            Configured(s.FErrorNumberMessage,
+                       hasFirmware ? forms::tsFirmwareDeviceError : forms::tsDataDeviceError),
+            result.errorText);
     }
-    return Configured(s.FErrorMessage, hasFirmware ? kStringFirmwareError : kStringDataError);
+    return Configured(s.FErrorMessage, hasFirmware ? forms::tsFirmwareError : forms::tsDataError);
 }
 
 } // namespace

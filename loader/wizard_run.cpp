@@ -7,5 +7,6 @@
 
 int RunWizard(int& argc, char** argv) {
     return RunWindowProgram<TMainForm>(
-        argc, argv, {&forms::TorvikStrings(), 1009, kNoDisplayLine, [] { return LoaderExitCode; }});
+        argc, argv,
+        {&forms::TorvikStrings(), forms::tsCaption, kNoDisplayLine, [] { return LoaderExitCode; }});
 }

@@ -1,5 +1,6 @@
 #include "loader/wizard_texts.h"
 
+#include "forms/torvik_strings.h"
 #include "library/system_time.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
@@ -8,11 +9,14 @@
 
 std::array<int, 3> InstructionLineIds(bool portSelectable, bool fileSelectable) {
     if (portSelectable) {
-        return fileSelectable ? std::array<int, 3>{1019, 1020, 1021}
-                              : std::array<int, 3>{1013, 1014, 1015};
+        return fileSelectable
+                   ? std::array<int, 3>{forms::tsPortAndFileLine1, forms::tsPortAndFileLine2,
+                                        forms::tsPortAndFileLine3}
+                   : std::array<int, 3>{forms::tsPortLine1, forms::tsPortLine2, forms::tsPortLine3};
     }
-    return fileSelectable ? std::array<int, 3>{1016, 1017, 1018}
-                          : std::array<int, 3>{1010, 1011, 1012};
+    return fileSelectable
+               ? std::array<int, 3>{forms::tsFileLine1, forms::tsFileLine2, forms::tsFileLine3}
+               : std::array<int, 3>{forms::tsFixedLine1, forms::tsFixedLine2, forms::tsFixedLine3};
 }
 
 std::string ParameterSetCaption(const std::string& captionCfg, const std::string& cfgFile) {

@@ -11,7 +11,7 @@
 #include <string>
 
 // The numbers of the three instruction lines of page "Start" for the inputs
-// the user may change (string 1012 is not in the table: an empty line).
+// the user may change (tsFixedLine3 is not in the table: an empty line).
 std::array<int, 3> InstructionLineIds(bool portSelectable, bool fileSelectable);
 
 // captionCfg with its first "*" replaced by the name part of cfgFile.

@@ -1,7 +1,7 @@
 #include "platform/device_watcher.h"
 
-#include "platform/port_list.h"
 #include "platform/serial.h"
+#include "platform/serial_port_names.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

@@ -2,8 +2,12 @@
 // links opened through the shell, OK closing the box.
 #include "configurator/about_box.h"
 #include "configurator/about_texts.h"
+#include "configurator/version_file.h"
 #include "platform/qt_text.h"
+#include "tests/configurator/zor_start.h"
+#include "tests/support/caption_fit.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/modal_box.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +34,7 @@ TEST(AboutBox, ShowsTheVersionTextAlsoWhenItIsEmpty) {
         EXPECT_EQ(Text(box, "Label1"), "ZOR");
         EXPECT_EQ(Text(box, "Label2"), kAboutLine);
         EXPECT_EQ(box.windowTitle(), "Info");
+        test_support::ExpectCaptionsFit(box);
     }
 }
 
@@ -64,6 +69,62 @@ TEST(AboutBox, EnterClosesTheBox) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(&box, Qt::Key_Return);
     EXPECT_FALSE(box.isVisible());
+}
+
+} // namespace
+
+// Help > Info on the main window: the version text comes from the version
+// file beside the program, read at the first show.
+namespace {
+
+std::string VersionFile(const std::string& id, const std::string& version) {
+    return "[Settings]\r\nId=" + id + "\r\nVersion=" + version + "\r\n";
+}
+
+// The version line of the about box that Help > Info shows.
+std::string ShownVersion(zor::TMainForm& form) {
+    std::string shown = "(no box)";
+    test_support::OnModalBox<zor::TAboutForm> look([&](zor::TAboutForm& box) {
+        shown = Text(box, "VersionLabel");
+        const QRect main = form.frameGeometry();
+        // Within the frames' margins, which the box has only once shown.
+        EXPECT_NEAR(box.frameGeometry().center().x(), main.center().x(), 4) << "centred";
+        EXPECT_NEAR(box.frameGeometry().center().y(), main.center().y(), 4) << "centred";
+        QTest::mouseClick(box.findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    form.Controls().About->trigger();
+    EXPECT_TRUE(look.Done());
+    return shown;
+}
+
+TEST(AboutBoxOfTheWindow, ShowsTheVersionOfAValidVersionFile) {
+    struct Case {
+        const char* what;
+        std::string cfg; // empty: none
+        std::string ini;
+        std::string shown;
+    };
+    const std::string id(kVersionFileId);
+    const Case cases[] = {
+        {"no version file", "", "", ""},
+        {"zor.cfg with the Id", VersionFile(id, "1.0"), "", "1.0"},
+        {"the Id in lower case", VersionFile("{22f3d7bb-9918-43da-9070-d7188b69bced}", "1.1"), "",
+         "1.1"},
+        {"another Id", VersionFile("{7C874E1A-30E1-44b3-9837-C3DFCEDC465E}", "9.9"), "", ""},
+        {"zor.ini wins", VersionFile(id, "1.0"), VersionFile(id, "2.0"), "2.0"},
+    };
+    for (const Case& c : cases) {
+        zor_test::ZorStart start;
+        if (!c.cfg.empty()) {
+            start.BesideProgram("zor.cfg", c.cfg);
+        }
+        if (!c.ini.empty()) {
+            start.BesideProgram("zor.ini", c.ini);
+        }
+        auto form = start.Show();
+        EXPECT_EQ(form->VersionText(), c.shown) << c.what;
+        EXPECT_EQ(ShownVersion(*form), c.shown) << c.what;
+    }
 }
 
 } // namespace

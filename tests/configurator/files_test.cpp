@@ -24,13 +24,8 @@ namespace {
 using platform::MessageAnswer;
 using test_support::Eventually;
 using test_support::ReadFile;
+using zor_test::OpenWithDialog;
 using zor_test::ZorStart;
-
-// File > Open with the dialog answering path.
-void OpenWithDialog(ZorStart& start, zor::TMainForm& form, const std::string& path) {
-    start.dialogs.Choose(path);
-    form.Controls().Open->trigger();
-}
 
 // Files dragged from a file manager and dropped onto target (the window or
 // one of its controls); the drop's work runs once the drag has ended.

@@ -9,7 +9,7 @@
 #include "paramset/parameter_set_writer.h"
 #include "tests/configurator/loader_package.h"
 #include "tests/configurator/run_files.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/zor_driving.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"

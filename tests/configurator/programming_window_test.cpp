@@ -12,7 +12,7 @@
 #include "platform/system_error.h"
 #include "tests/configurator/recording_loader.h"
 #include "tests/configurator/run_files.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/zor_driving.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"

@@ -1,6 +1,6 @@
 // The version file beside the program: its Id decides whether it counts,
-// zor.ini wins over zor.cfg, and a program started through a link finds the
-// files beside its real path.
+// and a program started through a link finds the files beside its real
+// path.
 #include "configurator/version_file.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
@@ -47,45 +47,22 @@ TEST(ReadVersionFile, TakesTheVersionOnlyWithTheRightId) {
     }
 }
 
-TEST(ReadVersionFiles, TheIniFileWinsAndAnInvalidOneIsIgnored) {
-    struct Case {
-        const char* what;
-        std::string cfg; // empty: no file
-        std::string ini;
-        std::string version;
-    };
-    const std::string id(kVersionFileId);
-    const Case cases[] = {
-        {"both valid", VersionFile(id, "cfg 1"), VersionFile(id, "ini 2"), "ini 2"},
-        {"only the cfg file", VersionFile(id, "cfg 1"), "", "cfg 1"},
-        {"the ini file with another Id", VersionFile(id, "cfg 1"), VersionFile("{0}", "ini 2"),
-         "cfg 1"},
-        {"neither", "", "", ""},
-    };
-    for (const Case& c : cases) {
-        test_support::TempDir dir;
-        test_support::WriteFile(dir / "zor", "#!/bin/sh\n");
-        if (!c.cfg.empty()) {
-            test_support::WriteFile(dir / "zor.cfg", c.cfg);
-        }
-        if (!c.ini.empty()) {
-            test_support::WriteFile(dir / "zor.ini", c.ini);
-        }
-        EXPECT_EQ(ReadVersionFiles(dir / "zor"), c.version) << c.what;
-    }
-}
-
-TEST(ReadVersionFiles, FindsTheFileBesideTheRealProgramWhenStartedThroughALink) {
+TEST(VersionFilePath, FindsTheFileBesideTheRealProgramWhenStartedThroughALink) {
     test_support::TempDir package;
     test_support::TempDir bin;
     test_support::WriteFile(package / "zor", "#!/bin/sh\n");
     test_support::WriteFile(package / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.1"));
     std::filesystem::create_symlink(package / "zor", bin / "zor");
-    EXPECT_EQ(ReadVersionFiles(bin / "zor"), "7.1");
+    EXPECT_EQ(VersionFilePath(bin / "zor", ".cfg"), package / "zor.cfg");
+    std::string version;
+    EXPECT_TRUE(ReadVersionFile(VersionFilePath(bin / "zor", ".cfg"), version));
+    EXPECT_EQ(version, "7.1");
 
     // A file beside the link itself comes first.
     test_support::WriteFile(bin / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.2"));
-    EXPECT_EQ(ReadVersionFiles(bin / "zor"), "7.2");
+    EXPECT_EQ(VersionFilePath(bin / "zor", ".cfg"), bin / "zor.cfg");
+    // A program named otherwise looks for its own name's files.
+    EXPECT_EQ(VersionFilePath(bin / "zor.bin", ".ini"), bin / "zor.ini");
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "platform/child_signal.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/zor_driving.h"
 
 #include <QApplication>
 #include <atomic>

@@ -1,66 +1,46 @@
-// ZOR's main window in a test, used as a user uses it: started from a
-// program folder, shown and active, a port picked in the port menu, F9.
+// ZOR's main window for widget tests, started as the program starts it (see
+// tests/support/window_program_env.h), shown with its first show done and
+// active, so that keys and the focus work as for a user.
 #pragma once
 
 #include "configurator/main_form.h"
+#include "forms/zor_strings.h"
 #include "platform/qt_text.h"
+#include "tests/support/window_program_env.h"
 
-#include <QAction>
-#include <QEventLoop>
-#include <QMenu>
+#include <QApplication>
+#include <QComboBox>
 #include <QTest>
-#include <QTimer>
-#include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zor_test {
 
-// ZOR as started from programPath without arguments, shown and active;
-// null when the window did not come up.
-inline std::unique_ptr<zor::TMainForm> StartZor(const std::string& programPath) {
-    auto form = std::make_unique<zor::TMainForm>(TStartArguments{{programPath}, programPath});
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get())) {
-        return nullptr;
+class ZorWindow {
+public:
+    explicit ZorWindow(const std::vector<std::string>& arguments = {})
+        : form_(test_support::ShowWindow<zor::TMainForm>(env.Start(arguments))) {
+        form_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get(), test_support::kWindowShowMs));
+        QCoreApplication::processEvents();
     }
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get())) {
-        return nullptr;
-    }
-    return form;
-}
+    ~ZorWindow() = default;
+    ZorWindow(const ZorWindow&) = delete;
+    ZorWindow& operator=(const ZorWindow&) = delete;
 
-// The user picks the port in the port menu; false when it does not list it.
-inline bool ChoosePort(zor::TMainForm& form, const std::string& port) {
-    for (QAction* item : form.Controls().COMport->actions()) {
-        if (platform::FromQString(item->text()) == port) {
-            item->trigger();
-            return true;
-        }
-    }
-    return false;
-}
+    zor::TMainForm& Form() { return *form_; }
+    const zor::Ui::TMainForm& C() const { return form_->Controls(); }
 
-inline void PressF9(zor::TMainForm& form) {
-    QTest::keyClick(&form, Qt::Key_F9);
-}
+    test_support::WindowProgramEnv env{"zor", &forms::ZorStrings()};
 
-// Runs the main loop, as the program does, until ZOR has unlocked itself
-// after a run or limit has passed; false when it is still locked. A light
-// timer looks for the end.
-inline bool WaitUntilUnlocked(zor::TMainForm& form, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (!form.ProgrammingRunning() || std::chrono::steady_clock::now() > end) {
-            loop.quit();
-        }
-    });
-    look.start(20);
-    loop.exec();
-    return !form.ProgrammingRunning();
+private:
+    std::unique_ptr<zor::TMainForm> form_;
+};
+
+inline std::string Text(const QComboBox& box) {
+    return platform::FromQString(box.currentText());
 }
 
 } // namespace zor_test

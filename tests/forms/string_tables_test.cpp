@@ -35,17 +35,17 @@ TEST(StringTables, EachProgramHasItsRangeAndNoLanguageSuffix) {
 }
 
 TEST(StringTables, TorvikLeavesOutTheThirdLineOfTheShortInstruction) {
-    EXPECT_EQ(forms::TorvikStrings().Load(1011), "2. Press \"Next\" to continue");
-    EXPECT_EQ(forms::TorvikStrings().Load(1012), "");
-    EXPECT_EQ(forms::TorvikStrings().Load(1013), "1. Select serial port");
+    EXPECT_EQ(forms::TorvikStrings().Load(forms::tsFixedLine2), "2. Press \"Next\" to continue");
+    EXPECT_EQ(forms::TorvikStrings().Load(forms::tsFixedLine3), "");
+    EXPECT_EQ(forms::TorvikStrings().Load(forms::tsPortLine1), "1. Select serial port");
 }
 
 TEST(StringTables, FormatTextsHoldExactlyOneStringArgument) {
-    for (int id : {1008, 1026}) {
+    for (int id : {forms::tsFirmwareDeviceError, forms::tsDataDeviceError}) {
         const std::string text = forms::TorvikStrings().Load(id);
         EXPECT_EQ(text, "Programming error (%s)!");
     }
-    EXPECT_EQ(forms::ZorStrings().Load(1211), "Save changes to file \"%s\"?");
+    EXPECT_EQ(forms::ZorStrings().Load(forms::zsSaveChangesToFile), "Save changes to file \"%s\"?");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "library/port_list.h"
 #include "library/serial_io.h"
-#include "platform/port_list.h"
+#include "platform/serial_port_names.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/support/temp_dir.h"
 
@@ -241,6 +241,106 @@ TEST(SystemPortList, ProbedNames) {
     EXPECT_EQ(names[256], "ttyUSB0");
     EXPECT_EQ(names[512], "ttyACM0");
     EXPECT_EQ(names.back(), "ttyACM255");
+}
+
+TEST(PortListNames, TheNamesOfADoubleNulListInTheirOrder) {
+    struct Row {
+        std::string bytes;
+        std::vector<std::string> names;
+    } rows[] = {
+        {std::string("ttyS0\0ttyUSB0\0\0", 15), {"ttyS0", "ttyUSB0"}},
+        {std::string("\0", 1), {}},
+        {std::string("\0ttyS0\0\0", 8), {}}, // an empty name ends the list
+        {std::string("COM1\0COM3\0\0x", 12), {"COM1", "COM3"}},
+        // A buffer that does not finish its list ends it.
+        {std::string("ttyS0\0ttyS1", 11), {"ttyS0", "ttyS1"}},
+        {std::string("ttyACM0", 7), {"ttyACM0"}},
+        {std::string(), {}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(PortListNames(row.bytes.data(), row.bytes.size()), row.names)
+            << testing::PrintToString(row.bytes);
+    }
+}
+
+TEST(SelectPortAfterChange, KeepsTheChoiceByNameAndPicksANewPortOnlyWhenAsked) {
+    using Names = std::vector<std::string>;
+    struct Row {
+        const char* what;
+        Names now, shown;
+        std::string chosen;
+        bool pickNewPort;
+        int index;
+        bool picked;
+    } rows[] = {
+        {"the choice keeps its name in another order",
+         {"ttyUSB1", "ttyUSB0"},
+         {"ttyUSB0", "ttyUSB1"},
+         "ttyUSB0",
+         false,
+         1,
+         false},
+        {"a chosen port that went leaves nothing selected",
+         {"ttyUSB1"},
+         {"ttyUSB0", "ttyUSB1"},
+         "ttyUSB0",
+         true,
+         -1,
+         false},
+        {"no choice stays no choice", {"ttyS0", "ttyUSB0"}, {"ttyS0"}, "", false, -1, false},
+        {"a new port is chosen when asked",
+         {"ttyS0", "ttyUSB0"},
+         {"ttyS0"},
+         "ttyS0",
+         true,
+         1,
+         true},
+        {"of two new ports the first in the list's order",
+         {"COM1", "COM3", "COM5", "COM7"},
+         {"COM1", "COM3"},
+         "COM1",
+         true,
+         2,
+         true},
+        {"not asked: a new port is only listed",
+         {"COM1", "COM3", "COM7"},
+         {"COM1", "COM3"},
+         "COM3",
+         false,
+         1,
+         false},
+        {"asked, but every port was listed before",
+         {"COM3", "COM1"},
+         {"COM1", "COM3"},
+         "COM1",
+         true,
+         1,
+         false},
+        {"a name that differs in letter case is another port",
+         {"ttyusb0", "ttyUSB1"},
+         {"ttyUSB1"},
+         "ttyUSB0",
+         false,
+         -1,
+         false},
+        {"a new port is new by exact name", {"ttyusb0"}, {"ttyUSB0"}, "", true, 0, true},
+        {"a kept name that is not listed is chosen when it comes back",
+         {"COM1", "COM9"},
+         {"COM1"},
+         "COM9",
+         false,
+         1,
+         false},
+        {"the first of equal names", {"COM1", "COM1"}, {}, "COM1", false, 0, false},
+        {"the first fill of an empty chooser picks when asked", {"COM1"}, {}, "", true, 0, true},
+        {"no ports", {}, {"COM1"}, "COM1", true, -1, false},
+    };
+    for (const Row& row : rows) {
+        const TPortSelection selection =
+            SelectPortAfterChange(row.now, row.shown, row.chosen, row.pickNewPort);
+        EXPECT_EQ(selection.index, row.index) << row.what;
+        EXPECT_EQ(selection.picked, row.picked) << row.what;
+    }
 }
 
 } // namespace

@@ -60,14 +60,7 @@ Steps Progress(std::size_t count) {
     return out;
 }
 
-// The page data of every block, by page number, as the box stores it.
-std::map<std::uint32_t, std::vector<std::uint8_t>> PagesOf(const TBL_BlockVector& blocks) {
-    std::map<std::uint32_t, std::vector<std::uint8_t>> pages;
-    for (const s_BL_Block& b : blocks) {
-        pages[b.page].assign(b.data, b.data + kPageSize);
-    }
-    return pages;
-}
+using test_support::PagesOf;
 
 class ProgrammingRunTest : public LinkTest {
 protected:

@@ -28,7 +28,8 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const std::string kHead = "[Settings]\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\n";
+const std::string kId(kLoaderConfigId);
+const std::string kHead = "[Settings]\nId=" + kId + "\n";
 // What the configuration beside the program says in every case: parameter
 // sets are files with this Id in section Settings (as ZOR writes them).
 const std::string kProgramCfg = kHead + "CfgIdSection=Settings\nCfgId={5B0AC6D2-ZOR-SET}\n";
@@ -274,7 +275,7 @@ TEST_F(CommandLineTest, OptionsAndArguments) {
         {"-a reads section 1 of both files",
          {"-a"},
          "",
-         "[AlternativeSettings1]\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\nBaudrate=19200\n",
+         "[AlternativeSettings1]\nId=" + kId + "\nBaudrate=19200\n",
          [](TLoaderSettings& s) {
              s.FAlternativeSettings = 1;
              s.FBaudrate = 19200;
@@ -284,7 +285,7 @@ TEST_F(CommandLineTest, OptionsAndArguments) {
         {"-a2 switching IgnoreCmdLine on stops later options",
          {"-a2", "-cX", "-b4800", fw},
          "",
-         "[AlternativeSettings2]\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\nIgnoreCmdLine=1\n",
+         "[AlternativeSettings2]\nId=" + kId + "\nIgnoreCmdLine=1\n",
          [](TLoaderSettings& s) {
              s.FAlternativeSettings = 2;
              s.FIgnoreCmdLine = true;
@@ -396,8 +397,7 @@ TEST_F(CommandLineTest, WithIgnoreCmdLine) {
         {"-a can switch it off again",
          {"-a", "-cX", "COM7"},
          "",
-         ignore + "[AlternativeSettings1]\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\n"
-                  "IgnoreCmdLine=0\n",
+         ignore + "[AlternativeSettings1]\nId=" + kId + "\nIgnoreCmdLine=0\n",
          [](TLoaderSettings& s) {
              s.FAlternativeSettings = 1;
              s.FIgnoreCmdLine = false;

@@ -73,10 +73,9 @@ std::string Text(const QLabel* label) {
 class Connecting : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
         // A program without configuration files beside it and without
         // arguments.
-        form = wizard_test::ShowWizard({files_ / "torvik"}, files_ / "torvik");
+        form = start.Show();
         // The user chooses the box's port.
         int port = form->FindPortIndex(pty.PortName());
         if (port < 0) {
@@ -93,7 +92,6 @@ protected:
         if (box) {
             box->Stop();
         }
-        platform::SetProgramStrings(previousStrings_);
         EXPECT_TRUE(std::filesystem::is_empty(tmp_.Path())) << "a temporary file was left";
     }
 
@@ -172,30 +170,22 @@ protected:
     }
 
     // Page "Start" as it was: inputs enabled, Next on, Prev off, no timer.
-    void ExpectStart() {
-        EXPECT_EQ(form->FState, wsStart);
-        EXPECT_EQ(form->CurrentPage(), "Start");
-        EXPECT_TRUE(form->NextButton->isEnabled());
-        EXPECT_FALSE(form->PrevButton->isEnabled());
-        EXPECT_TRUE(form->PortComboBox->isEnabled());
-        EXPECT_TRUE(form->FileNameEdit->isEnabled());
-    }
+    void ExpectStart() { wizard_test::ExpectPageStartAsItWas(*form); }
 
     // Folders first, then the environment that points into them; the
     // pseudo-terminal's folder is made before TMPDIR moves.
-    test_support::TempDir files_;
-    test_support::TempDir config_;
+    wizard_test::WizardStart start;
+    const test_support::TempDir& files_ = start.Folder();
+    const test_support::TempDir& config_ = start.ConfigFolder();
     test_support::TempDir tmp_;
-    sim::PtyPair pty;
-    ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
+    sim::PtyPair& pty = start.Plug("ttySIM0");
     ScopedEnv tmpdir_{"TMPDIR", tmp_.Path()};
-    test_support::FakeMessageBoxes boxes;
-    test_support::FakeFileDialogs dialogs;
+    test_support::FakeMessageBoxes& boxes = start.boxes;
+    test_support::FakeFileDialogs& dialogs = start.dialogs;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<sim::SimBox> box;
 
 private:
-    const platform::StringTable* previousStrings_ = nullptr;
     std::size_t seen_ = 0;
 };
 
@@ -222,7 +212,7 @@ TEST_F(Connecting, AFileThatDoesNotLoadFocusesTheFileAndSaysSo) {
         form->FileNameEdit->setText(platform::PathToQString(path));
         form->PortComboBox->setFocus();
         PressNext();
-        ExpectBox(1003, platform::ApplicationTitle());
+        ExpectBox(forms::tsInvalidInputFile, platform::ApplicationTitle());
         EXPECT_EQ(form->focusWidget(), form->FileNameEdit);
         ExpectStart();
     }
@@ -298,7 +288,7 @@ TEST_F(Connecting, AQueryThatFailsSaysSoAndGoesBackToStart) {
             return std::nullopt;
         });
         EXPECT_EQ(NextAndRead(), wsStart);
-        ExpectBox(1002, platform::ApplicationTitle());
+        ExpectBox(forms::tsCannotReadDevice, platform::ApplicationTitle());
         EXPECT_EQ(pageAtBox, "Waiting");
         ExpectStart();
         EXPECT_TRUE(PortFree()) << "the link still holds the port";
@@ -348,7 +338,7 @@ TEST_F(Connecting, AFileThatFitsAsksForConfirmationAfterShowingPageWaitingFirst)
     EXPECT_FALSE(form->Timer.isActive());
     EXPECT_FALSE(form->PortComboBox->isEnabled());
     EXPECT_TRUE(form->ConfirmLabel->isVisibleTo(form.get()));
-    EXPECT_EQ(Text(form->ConfirmLabel), platform::LoadStr(1022));
+    EXPECT_EQ(Text(form->ConfirmLabel), platform::LoadStr(forms::tsPressNextFirmware));
     EXPECT_FALSE(form->StatusLabel->isVisibleTo(form.get()));
     EXPECT_FALSE(form->ProgressBar->isVisibleTo(form.get()));
     EXPECT_FALSE(form->ProgressLabel->isVisibleTo(form.get()));
@@ -393,8 +383,8 @@ TEST_F(Connecting, TheConfirmationNamesWhatWillBeProgrammed) {
         std::string expected;
     };
     const Row rows[] = {
-        {"data file", MakeData(), "", platform::LoadStr(1023)},
-        {"combined file", MakeCombined(), "", platform::LoadStr(1022)},
+        {"data file", MakeData(), "", platform::LoadStr(forms::tsPressNextData)},
+        {"combined file", MakeCombined(), "", platform::LoadStr(forms::tsPressNextFirmware)},
         {"configured text", MakeData(), "Press Next, then wait", "Press Next, then wait"},
     };
     for (const Row& row : rows) {
@@ -419,12 +409,13 @@ TEST_F(Connecting, AFileThatDoesNotFitIsShownButCannotBeProgrammed) {
         int message;
     };
     const Row rows[] = {
-        {"firmware for another box", MakeFirmware({.device = otherBox}), 1004},
-        {"data for another box", MakeData({.device = otherBox}), 1005},
+        {"firmware for another box", MakeFirmware({.device = otherBox}),
+         forms::tsFirmwareNotSupported},
+        {"data for another box", MakeData({.device = otherBox}), forms::tsDataNotCompatible},
         // A data file is checked against the firmware in the box.
-        {"data for another firmware", MakeData({.AMin = 3, .AMax = 3}), 1005},
+        {"data for another firmware", MakeData({.AMin = 3, .AMax = 3}), forms::tsDataNotCompatible},
         {"combined file whose data does not fit its firmware",
-         MakeCombined({.A = 1}, {.AMin = 3, .AMax = 3}), 1005},
+         MakeCombined({.A = 1}, {.AMin = 3, .AMax = 3}), forms::tsDataNotCompatible},
     };
     S().FAutoConfirmation = 1; // no run may start by itself
     for (const Row& row : rows) {
@@ -475,7 +466,7 @@ TEST_F(Connecting, FromAnArchiveTheFirstFileThatFitsIsChosen) {
     ASSERT_EQ(NextAndRead(), wsInfo);
     EXPECT_EQ(form->FSelectedFile, &form->FFiles[0]);
     EXPECT_EQ(Text(form->NewFirmwareLabel), "other V1.0.0.0");
-    ExpectBox(1004, platform::ApplicationTitle());
+    ExpectBox(forms::tsFirmwareNotSupported, platform::ApplicationTitle());
 }
 
 TEST_F(Connecting, PageInfoShowsTheBoxAndTheFile) {
@@ -624,7 +615,7 @@ TEST_F(Converting, TheRealConverterAddsTheDataSectionAndTheSetIsRemembered) {
     EXPECT_FALSE(Text(form->DataSetLabel).empty());
     EXPECT_EQ(form->FLastCfgFile, set);
     EXPECT_EQ(Stored("CfgFile"), set);
-    EXPECT_EQ(Text(form->ConfirmLabel), platform::LoadStr(1022));
+    EXPECT_EQ(Text(form->ConfirmLabel), platform::LoadStr(forms::tsPressNextFirmware));
 }
 
 TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
@@ -640,43 +631,47 @@ TEST_F(Converting, EachFailureOfTheConversionHasItsMessageAndStaysOnStart) {
     const Row rows[] = {
         {"converter fails but leaves a valid data file",
          [&] { FakeConverter(CopiesDataFile() + "; exit 3"); }, 0},
-        {"converter writes garbage", [&] { FakeConverter("echo garbage > \"$2\""); }, 1035},
-        {"converter writes nothing", [&] { FakeConverter("exit 0"); }, 1035},
-        {"converter removes its result file", [&] { FakeConverter("rm -f \"$2\""); }, 1035},
+        {"converter writes garbage", [&] { FakeConverter("echo garbage > \"$2\""); },
+         forms::tsConfigFileInvalid},
+        {"converter writes nothing", [&] { FakeConverter("exit 0"); }, forms::tsConfigFileInvalid},
+        {"converter removes its result file", [&] { FakeConverter("rm -f \"$2\""); },
+         forms::tsConfigFileInvalid},
         {"converted file whose firmware cannot be merged",
-         [&] { FakeConverter("cp '" + (files_ / "combined.bin") + "' \"$2\""); }, 1035, true},
-        {"no converter configured", [&] { S().FCfgPrg.clear(); }, 1030},
-        {"converter path names a folder", [&] { S().FCfgPrg = files_.Path(); }, 1035},
+         [&] { FakeConverter("cp '" + (files_ / "combined.bin") + "' \"$2\""); },
+         forms::tsConfigFileInvalid, true},
+        {"no converter configured", [&] { S().FCfgPrg.clear(); }, forms::tsNoConverter},
+        {"converter path names a folder", [&] { S().FCfgPrg = files_.Path(); },
+         forms::tsConfigFileInvalid},
         {"parameter set without the identification",
          [&] {
              FakeConverter(CopiesDataFile());
              S().FCfgId = "other";
          },
-         1035},
+         forms::tsConfigFileInvalid},
         {"parameter set is a folder",
          [&] {
              FakeConverter(CopiesDataFile());
              S().FCfgFile = files_ / "folder.ini";
          },
-         1035},
+         forms::tsConfigFileInvalid},
         {"parameter set is a named pipe",
          [&] {
              FakeConverter(CopiesDataFile());
              S().FCfgFile = files_ / "pipe.ini";
          },
-         1035},
+         forms::tsConfigFileInvalid},
         {"no temporary folder",
          [&] {
              FakeConverter(CopiesDataFile());
              tmpdir_.Set("relative/tmp");
          },
-         1033},
+         forms::tsNoTempFolder},
         {"no temporary file name",
          [&] {
              FakeConverter(CopiesDataFile());
              tmpdir_.Set(files_ / "no such folder");
          },
-         1034},
+         forms::tsNoTempName},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

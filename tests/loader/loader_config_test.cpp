@@ -21,7 +21,8 @@ using loader_test::Dump;
 
 namespace {
 
-const std::string kHead = "[Settings]\r\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\r\n";
+const std::string kId(kLoaderConfigId);
+const std::string kHead = "[Settings]\r\nId=" + kId + "\r\n";
 
 // A folder with the configuration in cfg/, a current folder of its own in
 // cwd/ and a device folder (ZOR_DEV_DIR) in dev/.
@@ -325,17 +326,14 @@ TEST_F(LoaderConfigTest, OnlyASectionWithTheRightIdIsApplied) {
         {"another GUID", "[Settings]\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465F}\nCfgPrg=x\n", 0,
          false},
         {"no Id", "[Settings]\nCfgPrg=x\n", 0, false},
-        {"Id in another section only",
-         "[Other]\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\n[Settings]\nCfgPrg=x\n", 0, false},
+        {"Id in another section only", "[Other]\nId=" + kId + "\n[Settings]\nCfgPrg=x\n", 0, false},
         {"alternative section with its own Id",
-         kHead + "CfgPrg=y\n[AlternativeSettings2]\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\n"
-                 "CfgPrg=x\n",
-         2, true},
+         kHead + "CfgPrg=y\n[AlternativeSettings2]\nId=" + kId + "\nCfgPrg=x\n", 2, true},
         {"alternative section without an Id",
          kHead + "CfgPrg=y\n[AlternativeSettings2]\nCfgPrg=x\n", 2, false},
         {"a missing alternative section", kHead + "CfgPrg=y\n", 3, false},
         {"an Id only in a later section of the same name",
-         "[Settings]\nCfgPrg=x\n[Settings]\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\n", 0, false},
+         "[Settings]\nCfgPrg=x\n[Settings]\nId=" + kId + "\n", 0, false},
     };
     for (const IdRow& row : rows) {
         const std::string path = Put("torvik.cfg", row.text);

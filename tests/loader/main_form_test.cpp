@@ -13,6 +13,7 @@
 #include "tests/loader/wizard_start_env.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
+#include "tests/support/caption_fit.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/file_contents.h"
@@ -52,8 +53,7 @@ constexpr int kWaitMs = 30000;
 class Wizard : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
-        form = wizard_test::ShowWizard({program_ / "torvik"}, program_ / "torvik");
+        form = start.Show();
         closedSpy = std::make_unique<QSignalSpy>(form.get(), &TMainForm::WindowClosed);
     }
     void TearDown() override {
@@ -62,7 +62,6 @@ protected:
         }
         closedSpy.reset();
         form.reset();
-        platform::SetProgramStrings(previousStrings_);
     }
 
     // The wizard in state s, with the controls of situation (as the later
@@ -74,19 +73,13 @@ protected:
 
     QString Text(int id) { return platform::ToQString(platform::LoadStr(id)); }
 
-    test_support::TempDir config_;
-    test_support::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
-    test_support::ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
     // The program stands alone in its folder; the machine has no serial port.
-    test_support::TempDir program_;
-    sim::DeviceFolder devices_;
-    test_support::FakeMessageBoxes boxes;
-    test_support::FakeFileDialogs dialogs;
+    wizard_test::WizardStart start;
+    const test_support::TempDir& program_ = start.Folder();
+    test_support::FakeMessageBoxes& boxes = start.boxes;
+    test_support::FakeFileDialogs& dialogs = start.dialogs;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<QSignalSpy> closedSpy;
-
-private:
-    const platform::StringTable* previousStrings_ = nullptr;
 };
 
 TEST_F(Wizard, FormHoldsEveryControlWhereTheDesignPutsIt) {
@@ -218,35 +211,27 @@ TEST_F(Wizard, TabGoesThroughTheInputsThenNextPrevAndClose) {
 TEST_F(Wizard, EveryCaptionAndEveryTextOfTheTableFitsItsControl) {
     // The step labels show these texts during the wizard, the cancel button
     // these captions.
-    const std::vector<std::pair<QLabel*, std::vector<int>>> stepTexts = {
-        {form->Label3, {1010, 1013, 1016, 1019}},
-        {form->Label4, {1011, 1014, 1017, 1020}},
-        {form->Label5, {1015, 1018, 1021}},
-        {form->ConfirmLabel, {1022, 1023}},
-        {form->StatusLabel, {1006, 1007, 1024, 1025}},
+    const std::vector<std::pair<QWidget*, std::vector<int>>> otherTexts = {
+        {form->Label3,
+         {forms::tsFixedLine1, forms::tsPortLine1, forms::tsFileLine1, forms::tsPortAndFileLine1}},
+        {form->Label4,
+         {forms::tsFixedLine2, forms::tsPortLine2, forms::tsFileLine2, forms::tsPortAndFileLine2}},
+        {form->Label5, {forms::tsPortLine3, forms::tsFileLine3, forms::tsPortAndFileLine3}},
+        {form->ConfirmLabel, {forms::tsPressNextFirmware, forms::tsPressNextData}},
+        {form->StatusLabel,
+         {forms::tsFirmwareSuccess, forms::tsFirmwareError, forms::tsDataSuccess,
+          forms::tsDataError}},
+        {form->CancelButton, {forms::tsClose, forms::tsCancel}},
     };
-    for (const auto& [label, ids] : stepTexts) {
+    test_support::OtherTexts others;
+    for (const auto& [control, ids] : otherTexts) {
+        std::vector<QString> texts;
         for (int id : ids) {
-            const int width = label->fontMetrics().horizontalAdvance(Text(id));
-            EXPECT_LE(width, label->width()) << label->objectName().toStdString() << " " << id;
+            texts.push_back(Text(id));
         }
+        others.emplace_back(control, texts);
     }
-    for (QLabel* label : form->findChildren<QLabel*>()) {
-        const QFontMetrics metrics = label->fontMetrics();
-        EXPECT_LE(label->sizeHint().width(), label->width()) << label->objectName().toStdString();
-        EXPECT_LE(metrics.height(), label->height()) << label->objectName().toStdString();
-    }
-    for (QPushButton* button : form->findChildren<QPushButton*>()) {
-        std::vector<QString> captions = {button->text()};
-        if (button == form->CancelButton) {
-            captions = {Text(1040), Text(1041)};
-        }
-        for (const QString& caption : captions) {
-            EXPECT_LE(button->fontMetrics().horizontalAdvance(QString(caption).remove('&')) + 8,
-                      button->width())
-                << button->objectName().toStdString();
-        }
-    }
+    test_support::ExpectCaptionsFit(*form, others);
     EXPECT_TRUE(form->Label3->font().bold());
     EXPECT_EQ(form->Label3->font().pixelSize(), kWizardStepFontPixels);
     EXPECT_FALSE(form->Label1->font().bold());
@@ -401,12 +386,7 @@ TEST_F(Wizard, PrevReturnsToStartFromConnectingAndInfoOnly) {
         const bool timer = form->Timer.isActive();
         form->PrevButtonClick();
         if (r.returns) {
-            EXPECT_EQ(form->FState, wsStart);
-            EXPECT_EQ(form->CurrentPage(), "Start");
-            EXPECT_TRUE(form->NextButton->isEnabled());
-            EXPECT_FALSE(form->PrevButton->isEnabled());
-            EXPECT_TRUE(form->PortComboBox->isEnabled());
-            EXPECT_TRUE(form->FileNameEdit->isEnabled());
+            wizard_test::ExpectPageStartAsItWas(*form);
             // The file control first, then the port box.
             EXPECT_EQ(form->focusWidget(), form->FileNameEdit);
         } else {
@@ -454,7 +434,7 @@ TEST_F(Wizard, CancelClosesTheWindowInEveryStateAndWarnsOnlyDuringARun) {
         if (state == wsProgramming) {
             ASSERT_EQ(boxes.Count(), before + 1);
             const platform::MessageBoxRequest& box = boxes.Last();
-            EXPECT_EQ(box.text, platform::LoadStr(1042));
+            EXPECT_EQ(box.text, platform::LoadStr(forms::tsAbortedRun));
             EXPECT_EQ(box.caption, platform::ApplicationTitle());
             EXPECT_EQ(box.caption, "Firmware Update");
             EXPECT_EQ(box.icon, MessageIcon::Warning);
@@ -637,7 +617,7 @@ TEST_F(Wizard, CloseDuringAPumpingHandlerEndsTheLoopAfterTheHandler) {
     EXPECT_TRUE(quitAskedWhilePumping);
     EXPECT_TRUE(handlerReturned);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, platform::LoadStr(1042));
+    EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsAbortedRun));
     EXPECT_EQ(closedSpy->count(), 1);
     EXPECT_FALSE(form->isVisible());
 }
@@ -699,7 +679,7 @@ TEST_F(WizardWithBox, ClosingDuringARunWarnsThenFinishesTheParkedConnection) {
     QTest::keyClick(form->FileNameEdit, Qt::Key_Escape);
     EXPECT_TRUE(form->Closed());
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, platform::LoadStr(1042));
+    EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsAbortedRun));
     EXPECT_EQ(Commands().substr(before), "XZY");
 }
 

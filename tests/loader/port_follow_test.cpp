@@ -8,6 +8,7 @@
 #include "platform/qt_text.h"
 #include "tests/loader/wizard_start_env.h"
 #include "tests/support/bootloader_fixtures.h"
+#include "tests/support/eventually.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -182,10 +183,7 @@ TEST_P(PortFollowWhileConnecting, ANewPortTakesOverTheConnection) {
     if (startPage == 1) {
         // Back on page "Start", waiting for Next.
         EXPECT_FALSE(form->FLink.IsOpen());
-        EXPECT_EQ(form->FState, wsStart);
-        EXPECT_EQ(form->CurrentPage(), "Start");
-        EXPECT_TRUE(form->NextButton->isEnabled());
-        EXPECT_FALSE(form->PrevButton->isEnabled());
+        wizard_test::ExpectPageStartAsItWas(*form);
         return;
     }
     // StartPage 2: Prev, then Next on the new port.

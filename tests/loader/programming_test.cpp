@@ -14,6 +14,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/simulated_box.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 #include <QCoreApplication>
 #include <QPalette>
@@ -21,16 +22,12 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -57,52 +54,14 @@ std::vector<int> Steps(int count) {
     return steps;
 }
 
-std::map<std::uint32_t, std::vector<std::uint8_t>> PagesOf(const TBL_BlockVector& blocks) {
-    std::map<std::uint32_t, std::vector<std::uint8_t>> pages;
-    for (const s_BL_Block& b : blocks) {
-        pages[b.page].assign(b.data, b.data + kPageSize);
-    }
-    return pages;
-}
-
-// The run holds the GUI thread, so no event-loop deadline can end a run
-// that hangs: this one ends the test program instead.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : thread_([this, limit] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!done_changed_.wait_for(lock, limit, [this] { return done_; })) {
-                  std::fprintf(stderr, "the programming run did not end within %lld s\n",
-                               static_cast<long long>(limit.count()));
-                  std::abort();
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        done_changed_.notify_all();
-        thread_.join();
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_changed_;
-    bool done_ = false;
-    std::thread thread_;
-};
+using test_support::PagesOf;
 
 class ProgrammingWizard : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousStrings_ = platform::SetProgramStrings(&forms::TorvikStrings());
         LoaderExitCode = 1;
         // The program stands alone in its folder, without arguments.
-        form = wizard_test::ShowWizard({dir_ / "torvik"}, dir_ / "torvik");
+        form = start.Show();
         // What the window shows at each step of the bar.
         QObject::connect(form->ProgressBar, &QProgressBar::valueChanged, [this](int value) {
             if (value < 0) {
@@ -119,7 +78,6 @@ protected:
             form->close();
         }
         form.reset();
-        platform::SetProgramStrings(previousStrings_);
     }
 
     // What connecting and reading the device leave: the link open and ready
@@ -142,7 +100,7 @@ protected:
 
     // The user presses Next; returns when the run has ended.
     void PressNext() {
-        Watchdog watchdog(std::chrono::seconds(120));
+        test_support::Watchdog watchdog(std::chrono::seconds(120));
         QTest::mouseClick(form->NextButton, Qt::LeftButton);
     }
 
@@ -188,20 +146,17 @@ protected:
         return s;
     }
 
-    test_support::TempDir dir_;
-    // A settings store of its own and no "sfxcmd": set before the box's
-    // thread starts, and the user's own settings are never touched.
-    test_support::TempDir config_;
-    test_support::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
-    test_support::ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
-    test_support::FakeMessageBoxes boxes;
-    test_support::SimulatedBox box{"ttyUSB0"};
+    // Made before the box's thread starts: the user's own settings are
+    // never touched.
+    wizard_test::WizardStart start;
+    const test_support::TempDir& dir_ = start.Folder();
+    test_support::FakeMessageBoxes& boxes = start.boxes;
+    test_support::SimulatedBox box{start.Devices(), "ttyUSB0"};
     std::unique_ptr<TMainForm> form;
     std::vector<int> steps; // the bar's positions, in order
     Seen duringRun;         // the controls when the bar first moved
 
 private:
-    const platform::StringTable* previousStrings_ = nullptr;
     std::size_t commandsBefore_ = 0;
 };
 
@@ -432,7 +387,7 @@ TEST_F(ProgrammingWizard, CancelDuringTheRunWarnsFinishesTheConnectionAndEndsWit
     PressNext();
     EXPECT_TRUE(form->Closed());
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().text, platform::LoadStr(1042));
+    EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsAbortedRun));
     AwaitBoxIdle();
     const std::string commands = NewCommands();
     ASSERT_GE(commands.size(), 3u);

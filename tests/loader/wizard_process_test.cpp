@@ -5,6 +5,7 @@
 // the box is let go of its bootloader. The program then ends as the signal
 // ends a program, for the shell to see.
 #include "library/bootloader_file.h"
+#include "loader/loader_config.h"
 #include "platform/process.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/support/bootloader_fixtures.h"
@@ -127,9 +128,8 @@ TEST_P(SignalDuringConversion, EndsTheConverterRemovesItsFileAndEndsAsTheSignalD
     const std::string converter =
         File("slow-converter", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 120\n");
     chmod(converter.c_str(), 0755);
-    File("torvik.cfg", "[Settings]\r\nId={7C874E1A-30E1-44b3-9837-C3DFCEDC465E}\r\nCfgMode=1\r\n"
-                       "CfgPrg=" +
-                           converter + "\r\n");
+    File("torvik.cfg", "[Settings]\r\nId=" + std::string(kLoaderConfigId) +
+                           "\r\nCfgMode=1\r\nCfgPrg=" + converter + "\r\n");
     const std::string firmware =
         File("fw.bin", test_support::Bytes(test_support::MakeFirmware({.blocks = 2})));
     const std::string parameterSet = File("set.ini", "[Id]\r\nId=ZOR\r\n");

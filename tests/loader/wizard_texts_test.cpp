@@ -1,3 +1,4 @@
+#include "forms/torvik_strings.h"
 #include "loader/wizard_texts.h"
 #include "tests/support/bootloader_fixtures.h"
 
@@ -11,10 +12,12 @@ TEST(WizardTexts, InstructionLinesFollowWhatTheUserMayChoose) {
         bool port, file;
         std::array<int, 3> ids;
     } rows[] = {
-        {false, false, {1010, 1011, 1012}},
-        {true, false, {1013, 1014, 1015}},
-        {false, true, {1016, 1017, 1018}},
-        {true, true, {1019, 1020, 1021}},
+        {false, false, {forms::tsFixedLine1, forms::tsFixedLine2, forms::tsFixedLine3}},
+        {true, false, {forms::tsPortLine1, forms::tsPortLine2, forms::tsPortLine3}},
+        {false, true, {forms::tsFileLine1, forms::tsFileLine2, forms::tsFileLine3}},
+        {true,
+         true,
+         {forms::tsPortAndFileLine1, forms::tsPortAndFileLine2, forms::tsPortAndFileLine3}},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(InstructionLineIds(row.port, row.file), row.ids) << row.port << row.file;

@@ -1,8 +1,8 @@
 // The device folder a test sets for its own process wins over ZOR_DEV_DIR and
 // can be changed while other threads use the ports.
 #include "platform/device_folder.h"
-#include "platform/port_list.h"
 #include "platform/serial.h"
+#include "platform/serial_port_names.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -152,4 +152,12 @@ TBootloaderFile MakeExampleFirmware(std::size_t blocks) {
                          .blocks = blocks});
 }
 
+std::map<std::uint32_t, std::vector<std::uint8_t>> PagesOf(const TBL_BlockVector& blocks) {
+    std::map<std::uint32_t, std::vector<std::uint8_t>> pages;
+    for (const s_BL_Block& b : blocks) {
+        pages[b.page].assign(b.data, b.data + kPageSize);
+    }
+    return pages;
+}
+
 } // namespace test_support

@@ -14,6 +14,7 @@
 #include "tests/support/file_contents.h" // WriteFile, ReadFile
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ std::string Bytes(TBootloaderFile file);
 
 // The bytes of a list of blocks, to compare sections.
 std::string BlockBytes(const TBL_BlockVector& blocks);
+
+// The page data of every block, by page number, as a box stores it.
+std::map<std::uint32_t, std::vector<std::uint8_t>> PagesOf(const TBL_BlockVector& blocks);
 
 // Reads bytes as one bootloader file into a fresh object; false when refused.
 bool Parse(const std::string& bytes, TBootloaderFile& file);

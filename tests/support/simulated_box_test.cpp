@@ -2,8 +2,8 @@
 // name and talks to it, several boxes share a folder, and the folder is this
 // process's only while the box lives.
 #include "platform/device_folder.h"
-#include "platform/port_list.h"
 #include "platform/serial.h"
+#include "platform/serial_port_names.h"
 #include "tests/support/simulated_box.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/port_list.h"
+#include "platform/serial_port_names.h"
 
 #include "platform/device_folder.h"
 #include "platform/serial.h"

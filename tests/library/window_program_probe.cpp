@@ -1,0 +1,88 @@
+// A window program made for the tests of RunWindowProgram: its window
+// prints the start arguments it got, one per line in hexadecimal, and closes
+// itself. Started with "throw" as its first argument, a handler of the
+// window throws first; with "modal", the window opens a Qt message box and
+// waits in it (printing "modal" when it is open and "modal closed" when it
+// has closed), and closes only when something else closes it. Message boxes
+// shown through platform's service are printed instead of shown.
+#include "library/window_program.h"
+#include "platform/message_box.h"
+#include "platform/string_table.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr platform::StringTableEntry kEntries[] = {{1, "Probe"}};
+constexpr platform::StringTable kStrings{kEntries, 2};
+
+void Print(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+class PrintedBoxes : public platform::MessageBoxService {
+public:
+    platform::MessageAnswer Show(const platform::MessageBoxRequest& request) override {
+        std::printf("box: %s\n", request.text.c_str());
+        std::fflush(stdout);
+        return platform::DismissAnswer(request.buttons);
+    }
+};
+
+class ProbeWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProbeWindow(TStartArguments start) {
+        for (const std::string& argument : start.argv) {
+            for (const char c : argument) {
+                std::printf("%02x", static_cast<unsigned char>(c));
+            }
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+        const std::string mode = start.argv.size() > 1 ? start.argv[1] : std::string();
+        if (mode == "modal") {
+            QTimer::singleShot(0, this, [this] {
+                QMessageBox box(QMessageBox::Warning, "Probe", "waiting", QMessageBox::Ok, this);
+                QTimer::singleShot(0, [] { Print("modal"); });
+                box.exec();
+                Print("modal closed");
+            });
+            return;
+        }
+        QTimer::singleShot(0, this, [mode] {
+            if (mode == "throw") {
+                throw std::runtime_error("probe failure");
+            }
+        });
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+
+signals:
+    void WindowClosed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        emit WindowClosed();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    PrintedBoxes boxes;
+    platform::SetMessageBoxService(&boxes);
+    return RunWindowProgram<ProbeWindow>(argc, argv,
+                                         {&kStrings, 1, "probe: no display\n", [] { return 7; }});
+}
+
+#include "window_program_probe.moc"
