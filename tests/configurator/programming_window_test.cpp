@@ -191,16 +191,18 @@ TEST_F(ProgrammingWindow, RunsThatCannotStartShowWhyAndStartNothing) {
         const char* what;
         std::optional<std::string> tmpdir;
         bool portVanishes;
-        int text;         // string number, 0: the system's text of error
+        const char* text; // the box's text; null: the system's text of error
         int error;        // errno for the system's text
         bool portCaption; // the caption is the port, else the title
     };
     const Case cases[] = {
-        {"the port vanished", tmp_.Path(), true, 0, ENOENT, true},
-        {"no temporary folder", other / "gone", false, 1200, 0, false},
-        {"temporary folder is a file", regularFile, false, 1200, 0, false},
-        {"no file can be made in the temporary folder", std::string("/proc"), false, 1201, 0,
+        {"the port vanished", tmp_.Path(), true, nullptr, ENOENT, true},
+        {"no temporary folder", other / "gone", false, "Cannot find path for temporary files", 0,
          false},
+        {"temporary folder is a file", regularFile, false, "Cannot find path for temporary files",
+         0, false},
+        {"no file can be made in the temporary folder", std::string("/proc"), false,
+         "Cannot create temporary filename", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,8 +218,8 @@ TEST_F(ProgrammingWindow, RunsThatCannotStartShowWhyAndStartNothing) {
         tmpdir_.Set(tmp_.Path());
         ASSERT_EQ(boxes_.Count(), before + 1);
         const platform::MessageBoxRequest& box = boxes_.Last();
-        if (c.text != 0) {
-            EXPECT_EQ(box.text, platform::LoadStr(c.text));
+        if (c.text != nullptr) {
+            EXPECT_EQ(box.text, c.text);
             EXPECT_EQ(box.caption, platform::ApplicationTitle());
         } else {
             EXPECT_EQ(box.text, platform::SystemErrorText(c.error));
@@ -301,7 +303,7 @@ TEST_F(ProgrammingWindow, InvalidEditorsAreRefusedWith1004) {
     Ui().Memo->setFocus();
     QTest::keyClicks(Ui().Memo, "MaxBreakDuration=9");
     PressF9();
-    ExpectErrorBox(platform::LoadStr(1004), platform::ApplicationTitle());
+    ExpectErrorBox("Invalid configuration!", platform::ApplicationTitle());
     EXPECT_FALSE(form_->ProgrammingRunning());
     EXPECT_FALSE(LoaderStarted());
     EXPECT_TRUE(TempFiles().empty());
