@@ -47,18 +47,19 @@ inline void PressF9(zor::TMainForm& form) {
 }
 
 // Runs the main loop, as the program does, until ZOR has unlocked itself
-// after a run or limit has passed; false when it is still locked. A light
-// timer looks for the end.
+// after a run or limit has passed; false when it is still locked. Nothing
+// polls: the end shows as Exit becoming enabled again.
 inline bool WaitUntilUnlocked(zor::TMainForm& form, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    if (!form.ProgrammingRunning()) {
+        return true;
+    }
     QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (!form.ProgrammingRunning() || std::chrono::steady_clock::now() > end) {
+    QObject::connect(form.Controls().Exit, &QAction::changed, &loop, [&] {
+        if (!form.ProgrammingRunning()) {
             loop.quit();
         }
     });
-    look.start(20);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
     loop.exec();
     return !form.ProgrammingRunning();
 }
