@@ -49,7 +49,7 @@ constexpr double kBlockBytes = 1 + 2 + 2 * kBlockSize + 1 + 2;
 constexpr double kCommandBytes = 1 + 2;
 
 bool RunAt(const std::string& port, std::uint32_t baud, const std::string& path) {
-    LoaderExitCode = 1;
+    LoaderExitCode = kExitNothingRan;
     // The program stands alone beside the file, without arguments.
     const std::string program = platform::FolderPart(path) + "torvik";
     TMainForm form({{program}, program});
@@ -96,7 +96,7 @@ bool RunAt(const std::string& port, std::uint32_t baud, const std::string& path)
     const double cpu = CpuSeconds() - cpu0;
     const double elapsed = std::chrono::duration<double>(t1 - t0).count();
 
-    const bool ok = LoaderExitCode == 0;
+    const bool ok = LoaderExitCode == kExitProgrammed;
     if (ok) {
         std::printf("%6u baud: %zu firmware + %zu data blocks, elapsed %.3f s, wire %.3f s, "
                     "ratio %.3f, host CPU %.2f %% of elapsed\n",

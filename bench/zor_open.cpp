@@ -3,9 +3,9 @@
 // accept, the median time of the model's read of the file
 // (paramset::ReadParameterFile) and of the window's part, from
 // BlockToEditors until the window is idle again (its repaint done; the
-// share of BlockToEditors itself in brackets), and their ratio. The real window on the offscreen platform unless a display is
-// named; each timed show follows the show of a new set, so that every
-// editor changes.
+// share of BlockToEditors itself in brackets), and their ratio. The real
+// window, on the offscreen platform unless a display is named; each timed
+// show follows the show of a new set, so that every editor changes.
 //
 // Run: build/bench/zor_open [rounds] (default 200).
 #include "configurator/main_form.h"

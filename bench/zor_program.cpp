@@ -22,13 +22,11 @@
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "tests/configurator/loader_package.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/zor_driving.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -101,19 +99,10 @@ ZorRun ZorRoad(const std::string& zor, const std::string& port, const std::strin
         std::printf("F9 started no run\n");
         return run;
     }
-    // The main loop runs as in the program; a light timer looks for the end.
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (!form->ProgrammingRunning() || Clock::now() - t0 > std::chrono::minutes(5)) {
-            loop.quit();
-        }
-    });
-    look.start(20);
-    loop.exec();
+    const bool unlocked = zor_test::WaitUntilUnlocked(*form, std::chrono::minutes(5));
     const double elapsed = Seconds(Clock::now() - t0);
     const double cpu = bench::CpuSeconds() - cpu0;
-    if (form->ProgrammingRunning()) {
+    if (!unlocked) {
         std::printf("ZOR did not unlock within 5 minutes\n");
         return run;
     }

@@ -1,9 +1,9 @@
 // The automatic description: built from the editors, shown in grey in the
 // description edit while the user has given no description of their own.
 #include "configurator/description_text.h"
+#include "configurator/field_number.h"
 #include "configurator/main_form.h"
 #include "platform/qt_text.h"
-#include "platform/text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,10 +15,6 @@ namespace zor {
 namespace {
 
 const QColor kAutomaticColour(128, 128, 128);
-
-int FieldNumber(const QComboBox& box) {
-    return platform::AtoL(platform::FromQString(box.currentText()));
-}
 
 } // namespace
 

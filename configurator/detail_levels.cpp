@@ -1,8 +1,7 @@
 // The detail levels: the level commands, which of them are enabled, the
 // window's height at each level and the tool bar's switch.
+#include "configurator/field_number.h"
 #include "configurator/main_form.h"
-#include "platform/qt_text.h"
-#include "platform/text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,10 +27,8 @@ void TMainForm::ExpertClick() {
 TLevelValues TMainForm::CurrentLevelValues() const {
     TLevelValues values;
     values.restartModeIndex = RestartModeComboBox->currentIndex();
-    values.cycleSize =
-        platform::AtoL(platform::FromQString(IgnitionCycleSizeComboBox->currentText()));
-    values.minEngineSpeed =
-        platform::AtoL(platform::FromQString(MinEngineSpeedComboBox->currentText()));
+    values.cycleSize = FieldNumber(*IgnitionCycleSizeComboBox);
+    values.minEngineSpeed = FieldNumber(*MinEngineSpeedComboBox);
     values.memoEmpty = Memo->document()->isEmpty();
     return values;
 }

@@ -1,10 +1,10 @@
 // The editors and the parameter record: the editors' values read into a
 // record, a record shown in the editors, and the memo's lines that move into
 // the editors when the memo is left.
+#include "configurator/field_number.h"
 #include "configurator/main_form.h"
 #include "paramset/app_settings.h"
 #include "platform/qt_text.h"
-#include "platform/text.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,10 +16,6 @@ namespace {
 // The speeds the record gets while the editors do not show the lamp mode.
 constexpr int kHiddenStartSpeed = 10000;
 constexpr int kHiddenStopSpeed = 10500;
-
-int FieldNumber(const QComboBox& box) {
-    return platform::AtoL(platform::FromQString(box.currentText()));
-}
 
 // A drop-down list's item, -1 while it is disabled (its value stands in the
 // memo) or shows none.

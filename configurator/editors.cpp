@@ -1,12 +1,12 @@
 // The editors' change handlers and the silent corrections of the numeric
 // fields when the user leaves them (or presses Enter in them).
+#include "configurator/field_number.h"
 #include "configurator/field_validation.h"
 #include "configurator/main_form.h"
 #include "forms/zor_strings.h"
 #include "library/input_colour.h"
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
-#include "platform/text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,15 +23,6 @@ constexpr int kRbdLampItem = 2;
 // standard value as "720 (standard)", "1800 (standard)".
 constexpr int kStandardItem = 1;
 
-// The number of a field: its text's leading decimal integer.
-int FieldNumber(const QComboBox& box) {
-    return platform::AtoL(platform::FromQString(box.currentText()));
-}
-
-void SetFieldNumber(QComboBox& box, int value) {
-    box.setEditText(QString::number(value));
-}
-
 // Shows the standard value through its list item, else the number.
 void ShowNumberOrItem(QComboBox& box, int value, int standard) {
     if (value == standard) {
@@ -42,8 +33,17 @@ void ShowNumberOrItem(QComboBox& box, int value, int standard) {
     }
 }
 
-// Empties and refills a speed field's list; the text stays as typed.
+// Empties and refills a speed field's list; the text stays as typed. A list
+// that holds these items already is left as it is.
 void RefillList(QComboBox& box, std::initializer_list<const char*> items) {
+    bool same = box.count() == static_cast<int>(items.size());
+    int i = 0;
+    for (const char* item : items) {
+        same = same && box.itemText(i++) == QLatin1String(item);
+    }
+    if (same) {
+        return;
+    }
     const QString text = box.currentText();
     box.clear();
     for (const char* item : items) {

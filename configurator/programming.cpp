@@ -1,6 +1,7 @@
 // Programming a box through TORVIK: the handler of "Program ZOR box", the
 // timer that notices the end of a run, and locking the window around it.
 #include "configurator/main_form.h"
+#include "forms/zor_strings.h"
 #include "library/error_box.h"
 #include "paramset/parameter_block.h"
 #include "platform/qt_text.h"
@@ -23,7 +24,7 @@ void TMainForm::ProgramClick() {
     paramset::ParameterBlock block;
     paramset::InitParameterBlock(block);
     if (!EditorsToBlock(block)) {
-        ShowError(platform::LoadStr(1004), "");
+        ShowError(platform::LoadStr(forms::zsInvalidConfiguration), "");
         return;
     }
     if (FDescriptionAutomatic) {
@@ -52,10 +53,10 @@ void TMainForm::ProgramClick() {
         BeginProgramming();
         break;
     case ProgrammingStart::NoTempFolder:
-        ShowError(platform::LoadStr(1200), "");
+        ShowError(platform::LoadStr(forms::zsNoTempFolder), "");
         break;
     case ProgrammingStart::NoTempFile:
-        ShowError(platform::LoadStr(1201), "");
+        ShowError(platform::LoadStr(forms::zsNoTempName), "");
         break;
     case ProgrammingStart::WriteFailed:
         ShowSystemError(started.error, started.file);

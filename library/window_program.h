@@ -5,15 +5,18 @@
 //       return RunWindowProgram<TMainForm>(argc, argv, {...});
 //   }
 //
-// Without a display (platform::DisplayAvailable) the program says so in one line on standard error
-// and ends. Otherwise: SIGCHLD back to its default (inherited as ignored, the exit codes of started
-// programs would be lost), the application object, numbers in the C locale, the program's string
-// table and title, and the window made with the start arguments read once from argv (as bytes,
-// after Qt took its options out). The main loop runs until the window has closed; the window must
-// have a signal WindowClosed() that it emits then. An exception that leaves a handler is shown in
-// an error box and never crosses the main loop. SIGTERM, SIGINT and SIGHUP close the window as the
-// user would (message boxes are answered as if dismissed, without being
-// shown), and the process then ends as the signal would have ended it.
+// Without a display (platform::DisplayAvailable) the program says so in
+// one line on standard error and ends. Otherwise: SIGCHLD back to its
+// default (inherited as ignored, the exit codes of started programs would be
+// lost), the application object, numbers in the C locale, the program's
+// string table and title, and the window made with the start arguments read
+// once from argv (as bytes, after Qt took its options out). The main loop
+// runs until the window has closed; the window must have a signal
+// WindowClosed() that it emits then. An exception that leaves a handler is
+// shown in an error box and never crosses the main loop. SIGTERM, SIGINT and
+// SIGHUP close the window as the user would (open dialogs are rejected and
+// message boxes answered as if dismissed, without being shown), and the
+// process then ends as the signal would have ended it.
 #pragma once
 
 #include "library/start_arguments.h"
@@ -46,6 +49,8 @@ using WindowFactory = std::function<std::unique_ptr<QWidget>(TStartArguments sta
 int RunWindowProgramWith(int& argc, char** argv, const TWindowProgram& program,
                          const WindowFactory& makeWindow);
 
+// The run with a window of class Window: a QWidget made from
+// TStartArguments, with a signal WindowClosed().
 template <class Window>
 int RunWindowProgram(int& argc, char** argv, const TWindowProgram& program) {
     return RunWindowProgramWith(argc, argv, program, [](TStartArguments start) {

@@ -8,50 +8,42 @@
 
 namespace {
 
-enum ExitCode {
-    kWritten = 0,
-    kTooFewFiles = 2,
-    kInputDoesNotLoad = 3,
-    kMergeRefused = 4,
-    kWriteFailed = 5
-};
-
 constexpr std::size_t kMinFileArguments = 3;
 
-int RunMerge(const std::vector<std::string>& files) {
+TLoaderExitCode RunMerge(const std::vector<std::string>& files) {
     TBootloaderFile result;
     result.ResetData();
     result.ResetFirmware();
     if (!result.Load(files.front())) {
-        return kInputDoesNotLoad;
+        return kExitInputDoesNotLoad;
     }
     for (std::size_t i = 1; i + 1 < files.size(); ++i) {
         TBootloaderFile next;
         next.ResetData();
         next.ResetFirmware();
         if (!next.Load(files[i])) {
-            return kInputDoesNotLoad;
+            return kExitInputDoesNotLoad;
         }
         if (!result.Merge(next)) {
-            return kMergeRefused;
+            return kExitMergeRefused;
         }
     }
-    return result.Save(files.back()) ? kWritten : kWriteFailed;
+    return result.Save(files.back()) ? kExitWritten : kExitWriteFailed;
 }
 
-int RunAdd(const std::vector<std::string>& files) {
+TLoaderExitCode RunAdd(const std::vector<std::string>& files) {
     TBootloaderFiles result;
     if (!result.Load(files.front())) {
-        return kInputDoesNotLoad;
+        return kExitInputDoesNotLoad;
     }
     for (std::size_t i = 1; i + 1 < files.size(); ++i) {
         TBootloaderFiles next;
         if (!next.Load(files[i])) {
-            return kInputDoesNotLoad;
+            return kExitInputDoesNotLoad;
         }
         result.insert(result.end(), next.begin(), next.end());
     }
-    return result.Save(files.back()) ? kWritten : kWriteFailed;
+    return result.Save(files.back()) ? kExitWritten : kExitWriteFailed;
 }
 
 } // namespace
@@ -82,7 +74,7 @@ void ProcessBatchModes(const std::vector<std::string>& args) {
     const std::vector<std::string> files(args.begin() + static_cast<std::ptrdiff_t>(first),
                                          args.end());
     if (files.size() < kMinFileArguments) {
-        LoaderExitCode = kTooFewFiles;
+        LoaderExitCode = kExitTooFewFiles;
         return;
     }
     LoaderExitCode = merge ? RunMerge(files) : RunAdd(files);

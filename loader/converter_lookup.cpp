@@ -1,9 +1,10 @@
 #include "loader/converter_lookup.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 #include <algorithm>
-#include <dirent.h>
+#include <utility>
 
 namespace {
 
@@ -11,14 +12,10 @@ namespace {
 // sorted order, that is an executable regular file.
 std::string FirstSennoxFile(const std::string& folder) {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.rfind("sennox.", 0) == 0) {
-                names.push_back(name);
-            }
+    for (std::string& name : platform::FolderEntryNames(folder)) {
+        if (name.rfind("sennox.", 0) == 0) {
+            names.push_back(std::move(name));
         }
-        closedir(dir);
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {

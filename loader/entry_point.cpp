@@ -13,7 +13,7 @@ int TorvikMain(int argc, char** argv) {
         args.emplace_back(argv[i]);
     }
     ProcessBatchModes(args);
-    if (LoaderExitCode != 1) {
+    if (LoaderExitCode != kExitNothingRan) {
         return LoaderExitCode; // a batch mode ran: no window
     }
     return RunWizard(argc, argv);

@@ -170,6 +170,7 @@ bool ReadLoaderConfig(TLoaderSettings& s, const std::string& path) {
     c.Items("File", s.FItemNames, s.FItemPaths);
     c.Items("File(Cfg)", s.FCfgItemNames, s.FCfgItemPaths);
     c.Ports("Ports", s.FPorts);
+    c.Text("Caption", s.FCaption);
     c.Lines(s.FTurnOffLine1, s.FTurnOffLine2, s.FTurnOffLine3);
     c.Text("TurnOnLine", s.FTurnOnLine);
     c.Text("StartMessage", s.FStartMessage);

@@ -1,3 +1,3 @@
 #include "loader/loader_exit_code.h"
 
-int LoaderExitCode = 1;
+int LoaderExitCode = kExitNothingRan;

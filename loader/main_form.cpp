@@ -4,6 +4,7 @@
 #include "library/force_foreground.h"
 #include "library/input_colour.h"
 #include "library/path_edit.h"
+#include "loader/package_path.h"
 #include "loader/wizard_fonts.h"
 #include "platform/app_title.h"
 #include "platform/device_watcher.h"
@@ -160,12 +161,7 @@ void TMainForm::FileNameButtonClick() {
     } else {
         // The program's own path as it was started, unless a package names
         // its own in "sfxname".
-        std::string program = FStart.programPath;
-        const char* package = std::getenv("sfxname");
-        if (package != nullptr && *package != '\0') {
-            program = package;
-        }
-        OpenDialog.initialFolder = platform::FolderPart(program);
+        OpenDialog.initialFolder = platform::FolderPart(PackageOrProgramPath(FStart.programPath));
     }
     const std::optional<std::string> chosen = platform::RunFileDialog(OpenDialog);
     if (chosen) {

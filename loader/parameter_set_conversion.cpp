@@ -1,10 +1,9 @@
 #include "loader/parameter_set_conversion.h"
 
+#include "loader/package_path.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/termination_signal.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -22,11 +21,6 @@ public:
 private:
     std::string path_;
 };
-
-std::string PackageOrProgramPath(const std::string& programPath) {
-    const char* sfxname = std::getenv("sfxname");
-    return (sfxname != nullptr && *sfxname != '\0') ? std::string(sfxname) : programPath;
-}
 
 } // namespace
 

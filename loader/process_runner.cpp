@@ -1,14 +1,14 @@
 #include "loader/process_runner.h"
 
 #include "library/byte_order.h"
+#include "platform/environment.h"
+#include "platform/file_reader.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/termination_signal.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -20,21 +20,6 @@ constexpr std::uint32_t kInterpreterSize = 270;
 // program it ends then has to go before it is killed.
 constexpr std::uint32_t kTerminationPollMs = 50;
 constexpr int kTerminationGraceMs = 2000;
-
-// The file at path opened for reading without waiting: a pipe or a device
-// is not waited on, and only a regular file is returned open. -1 otherwise.
-int OpenRegularFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // One word of a command line for the POSIX shell: in single quotes, with a
 // quote inside written as '\''.
@@ -94,34 +79,17 @@ std::uint32_t ExecutableKindOf(const ReadAt& read) {
 }
 
 std::uint32_t GetExecutableKind(const std::string& path) {
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) {
+    platform::FileReader file;
+    if (!file.Open(path)) {
         return 0;
     }
-    const std::uint32_t kind =
-        ExecutableKindOf([fd](std::uint64_t offset, void* buffer, std::size_t count) {
-            std::size_t got = 0;
-            while (got < count) {
-                const ssize_t n = pread(fd, static_cast<char*>(buffer) + got, count - got,
-                                        static_cast<off_t>(offset + got));
-                if (n <= 0) {
-                    break;
-                }
-                got += static_cast<std::size_t>(n);
-            }
-            return got;
-        });
-    close(fd);
-    return kind;
+    return ExecutableKindOf([&file](std::uint64_t offset, void* buffer, std::size_t count) {
+        return file.ReadAt(offset, buffer, count);
+    });
 }
 
 bool FileCanBeOpened(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return false;
-    }
-    close(fd);
-    return true;
+    return platform::OpensForReading(path);
 }
 
 bool FindProgramFile(const std::string& token, std::string& path, std::uint32_t size) {
@@ -167,10 +135,9 @@ bool GetCommandInterpreter(std::vector<std::string>& words, std::uint32_t size,
                            std::uint32_t flags) {
     std::string interpreter;
     if ((flags & kUseComspec) != 0) {
-        const char* comspec = std::getenv("COMSPEC");
-        if (comspec != nullptr && *comspec != '\0' && std::string(comspec).size() < size &&
-            FileCanBeOpened(comspec)) {
-            interpreter = comspec;
+        const std::optional<std::string> comspec = platform::EnvironmentValue("COMSPEC");
+        if (comspec && !comspec->empty() && comspec->size() < size && FileCanBeOpened(*comspec)) {
+            interpreter = *comspec;
         }
     }
     if (interpreter.empty()) {

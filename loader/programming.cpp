@@ -23,9 +23,6 @@ namespace {
 const QColor kGreen(0x00, 0x80, 0x00);
 const QColor kRed(0xFF, 0x00, 0x00);
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 13;
-
 // A configured text, or the string table's when none is configured.
 std::string Configured(const std::string& configured, int stringId) {
     return configured.empty() ? platform::LoadStr(stringId) : configured;
@@ -106,7 +103,7 @@ void TMainForm::ProgramDevice() {
     TProgrammingRun run(FLink, file, listener);
     const TProgrammingResult result = run.Run();
 
-    LoaderExitCode = result.success ? kExitSuccess : kExitFailure;
+    LoaderExitCode = result.success ? kExitProgrammed : kExitProgrammingFailed;
     if (!result.success) {
         StatusLabel->setText(platform::ToQString(ResultText(Settings(), result, hasFirmware)));
         SetTextColour(*StatusLabel, kRed);

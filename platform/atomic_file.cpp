@@ -65,23 +65,26 @@ int CreateTemporary(const std::string& path, std::string& temp) {
 
 bool AtomicFile::Open(const std::string& name, LinkPolicy links) {
     Discard();
-    const std::string path = links == LinkPolicy::ReplaceLink ? name : FollowLinks(name);
+    const bool entry = links == LinkPolicy::ReplaceEntry;
+    const std::string path = entry ? name : FollowLinks(name);
     if (path.empty()) {
         return false;
     }
     // A target that exists but is no regular file (a folder, a device) is
     // never replaced, nor one that could not be opened for writing: the
     // rename would otherwise override a protection that writing in place
-    // respects. A link is replaced itself when the policy says so.
+    // respects. A link, a pipe or a socket is replaced itself when the
+    // policy says so.
     struct stat st {};
     const bool exists = lstat(path.c_str(), &st) == 0;
-    const bool link = exists && S_ISLNK(st.st_mode);
-    if (link) {
+    const bool special = exists && (S_ISLNK(st.st_mode) ||
+                                    (entry && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))));
+    if (special) {
         st = {};
     } else if (exists && !S_ISREG(st.st_mode)) {
         return false;
     }
-    if (exists && !link && IsWriteProtected(path)) {
+    if (exists && !special && IsWriteProtected(path)) {
         errno = EACCES;
         return false;
     }

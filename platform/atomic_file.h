@@ -15,7 +15,10 @@ namespace platform {
 // What a write does when the target path is a symbolic link.
 enum class LinkPolicy {
     ReplaceTarget, // the linked file is replaced and the link stays
-    ReplaceLink,   // the link itself is replaced by the new file; its target is not touched
+    // The entry at the path is replaced itself: a link (its target is not
+    // touched), and also a named pipe or a socket, which hold no content of
+    // their own; neither is ever opened. A folder or a device stays.
+    ReplaceEntry,
 };
 
 class AtomicFile {
@@ -27,7 +30,7 @@ public:
 
     // Creates the temporary file beside path. When path is a symbolic link,
     // the file it links to is the target and the link stays, unless links
-    // says ReplaceLink. False when the target exists but could not be opened
+    // says ReplaceEntry. False when the target exists but could not be opened
     // for writing (IsWriteProtected of platform/files.h: a file made
     // read-only is never replaced) or when the folder cannot take a new
     // file; the target is not touched then.

@@ -1,8 +1,12 @@
 #include "platform/files.h"
 
+#include "platform/file_reader.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,19 +23,34 @@ bool IsFolder(const std::string& path) {
 }
 
 bool IsReadableFile(const std::string& path) {
-    // Opening a serial device would raise its modem lines: look first.
-    if (!IsRegularFile(path)) {
-        return false;
-    }
-    // O_NONBLOCK keeps a named pipe from blocking the open.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // Opening a serial device would raise its modem lines: the reader looks
+    // first, and a named pipe does not block it.
+    return FileReader().Open(path);
+}
+
+bool OpensForReading(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return false;
     }
-    struct stat st {};
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
-    return regular;
+    return true;
+}
+
+std::vector<std::string> FolderEntryNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    closedir(dir);
+    return names;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,15 @@ bool IsRegularFile(const std::string& path);
 
 // True when path names a folder (links followed). Nothing is opened.
 bool IsFolder(const std::string& path);
+
+// True when path opens for reading, whatever it is (a pipe is opened
+// without waiting, a terminal never becomes the controlling one); it is
+// closed again at once.
+bool OpensForReading(const std::string& path);
+
+// The names of the entries of a folder ("." and ".." left out), in the
+// order the system gives them; none when the folder cannot be read.
+std::vector<std::string> FolderEntryNames(const std::string& folder);
 
 // True when both paths name the same existing file (same device and inode),
 // whatever the spelling or links.

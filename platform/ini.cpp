@@ -1,6 +1,7 @@
 #include "platform/ini.h"
 
 #include "platform/atomic_file.h"
+#include "platform/name_hash.h"
 #include "platform/text.h"
 
 #include <cerrno>
@@ -73,26 +74,6 @@ bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// FNV-1a of the text with ASCII letters folded, begun with seed, with every
-// bit mixed into the low ones (the tables use those).
-std::uint32_t HashNoCase(std::string_view text, std::uint32_t seed) {
-    std::uint32_t h = 2166136261u;
-    for (int i = 0; i < 4; ++i) {
-        h ^= (seed >> (8 * i)) & 0xFFu;
-        h *= 16777619u;
-    }
-    for (const char c : text) {
-        h ^= static_cast<unsigned char>(AsciiLower(c));
-        h *= 16777619u;
-    }
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
-}
-
 // Slots for count entries: a power of two, at most half of them taken.
 std::size_t SlotsFor(std::size_t count) {
     std::size_t slots = 16;
@@ -101,7 +82,7 @@ std::size_t SlotsFor(std::size_t count) {
     return slots;
 }
 
-void PutSlot(std::vector<std::uint32_t>& slots, std::uint32_t hash, std::uint32_t number) {
+void PutSlot(std::vector<std::uint32_t>& slots, std::uint64_t hash, std::uint32_t number) {
     const std::size_t mask = slots.size() - 1;
     std::size_t i = hash & mask;
     while (slots[i] != 0)
@@ -282,15 +263,16 @@ TIniFile::Index TIniFile::KeyEnd(Index section) const {
                                           : static_cast<Index>(keys_.size());
 }
 
-std::uint32_t TIniFile::KeyHash(Index section, std::string_view name) const {
-    return HashNoCase(name, section);
+std::uint64_t TIniFile::KeyHash(Index section, std::string_view name) const {
+    return HashNameNoCase(name, section + 1);
 }
 
 TIniFile::Index TIniFile::FindSection(std::string_view name) const {
     if (sectionSlots_.empty())
         return kNone;
     const std::size_t mask = sectionSlots_.size() - 1;
-    for (std::size_t i = HashNoCase(name, 0) & mask; sectionSlots_[i] != 0; i = (i + 1) & mask) {
+    for (std::size_t i = HashNameNoCase(name, 0) & mask; sectionSlots_[i] != 0;
+         i = (i + 1) & mask) {
         const Index section = sectionSlots_[i] - 1;
         if (EqualsNoCase(SectionName(section), name))
             return section;
@@ -315,7 +297,7 @@ TIniFile::Index TIniFile::FindKey(Index section, std::string_view name) const {
 void TIniFile::RehashSections(std::size_t slots) {
     sectionSlots_.assign(slots, 0);
     for (Index s = 0; s < sections_.size(); ++s)
-        PutSlot(sectionSlots_, HashNoCase(SectionName(s), 0), s);
+        PutSlot(sectionSlots_, HashNameNoCase(SectionName(s), 0), s);
 }
 
 void TIniFile::RehashKeys(std::size_t slots) {
@@ -331,7 +313,7 @@ void TIniFile::AddSection(Index line, std::string_view name) {
     if (2 * sections_.size() > sectionSlots_.size())
         RehashSections(SlotsFor(sections_.size()));
     else
-        PutSlot(sectionSlots_, HashNoCase(name, 0), static_cast<Index>(sections_.size() - 1));
+        PutSlot(sectionSlots_, HashNameNoCase(name, 0), static_cast<Index>(sections_.size() - 1));
 }
 
 void TIniFile::AddKey(Index section, Index line, std::string_view name) {

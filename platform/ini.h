@@ -25,7 +25,10 @@
 //
 // Both modes hold the text once, with a few bytes of index per line, and
 // find sections and keys through hash tables of their names, so a look-up
-// does not depend on the size of the file. A content of 4 GiB or more (or
+// does not depend on the size of the file. The names are hashed with a key
+// drawn at random for each process (platform/name_hash.h), so that no file
+// can crowd its names into one place of a table: a file made for that reads
+// as fast as any other. A content of 4 GiB or more (or
 // as many lines) reads as empty.
 #pragma once
 
@@ -128,7 +131,7 @@ private:
     std::string_view SectionName(Index section) const;
     std::string_view KeyName(Index key) const;
     Index KeyEnd(Index section) const;
-    std::uint32_t KeyHash(Index section, std::string_view name) const;
+    std::uint64_t KeyHash(Index section, std::string_view name) const;
     Index FindSection(std::string_view name) const;
     Index FindKey(Index section, std::string_view name) const;
     void AddSection(Index line, std::string_view name);

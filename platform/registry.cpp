@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/atomic_file.h"
+#include "platform/name_hash.h"
 #include "platform/text.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace platform {
 
@@ -143,7 +145,8 @@ bool IsRealFolder(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsRegularFile(const std::string& path) {
+// True when path is a regular file itself, not a link to one.
+bool IsRealFile(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -335,6 +338,8 @@ bool ParseValueLine(std::string_view line, Value& value) {
 // file of the key path.
 std::vector<Value> ParseKeyFile(std::string_view content, std::string_view path) {
     std::vector<Value> values;
+    // The names taken so far, folded to lower case.
+    std::unordered_set<std::string, NameHashNoCase> names;
     bool first = true;
     while (!content.empty()) {
         const std::size_t end = content.find('\n');
@@ -357,11 +362,7 @@ std::vector<Value> ParseKeyFile(std::string_view content, std::string_view path)
         if (!ParseValueLine(line, value)) {
             continue;
         }
-        bool seen = false;
-        for (const Value& other : values) {
-            seen = seen || EqualsNoCase(other.name, value.name);
-        }
-        if (!seen) {
+        if (names.insert(AsciiLower(value.name)).second) {
             values.push_back(std::move(value));
         }
     }
@@ -388,9 +389,13 @@ std::string FormatKeyFile(std::string_view path, const std::vector<Value>& value
 }
 
 // The values in a key's file. A link, anything but a regular file, a file
-// that cannot be read or one beyond the bound gives none. The file is
-// opened without waiting, so a pipe put in its place cannot block.
+// that cannot be read or one beyond the bound gives none. Only a regular
+// file is opened, and without waiting, so that a pipe put in its place in
+// the meantime cannot block either.
 std::vector<Value> ReadKeyFile(const std::string& file, std::string_view path) {
+    if (!IsRealFile(file)) {
+        return {};
+    }
     const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return {};
@@ -489,7 +494,7 @@ bool RegistryKey::Open(std::string_view path) {
         return false;
     }
     const std::string file = place.base + std::string(kKeySuffix);
-    if (!IsRegularFile(file) && !IsRealFolder(place.base)) {
+    if (!IsRealFile(file) && !IsRealFolder(place.base)) {
         return false;
     }
     path_ = path;
@@ -517,7 +522,7 @@ bool RegistryKey::Create(std::string_view path) {
     folders_ = std::move(place.folders);
     open_ = writable_ = true;
     // The key exists from now on, even before it holds a value.
-    if (!IsRegularFile(file_) && !Modify({}, nullptr)) {
+    if (!IsRealFile(file_) && !Modify({}, nullptr)) {
         Close();
         return false;
     }
@@ -617,7 +622,7 @@ bool RegistryKey::Modify(std::string_view name, const registry_detail::Value* va
             values.push_back(*value);
             changed = true;
         }
-        if (!changed && IsRegularFile(file_)) {
+        if (!changed && IsRealFile(file_)) {
             return true; // nothing to delete
         }
     }
@@ -626,7 +631,7 @@ bool RegistryKey::Modify(std::string_view name, const registry_detail::Value* va
         return false;
     }
     AtomicFile file;
-    return file.Open(file_, LinkPolicy::ReplaceLink) &&
+    return file.Open(file_, LinkPolicy::ReplaceEntry) &&
            file.Write(content.data(), content.size()) && file.Commit();
 }
 

@@ -34,7 +34,10 @@
 // same time never read a half-written one and never lose each other's
 // values. A missing, unreadable, foreign (first line not the key's) or
 // corrupt file, one larger than 64 KiB and anything that is not a regular
-// file read as a key without values; the next write replaces it. Below the
+// file read as a key without values (only a regular file is ever opened);
+// the next write replaces it, and so does a named pipe, a socket or a link
+// in its place. A folder or a device there stays, and no value of the key
+// can be stored then. Below the
 // store's folder (which may itself be a link, the user's choice) no
 // symbolic link is followed: a key whose folders include
 // a link cannot be opened or created, a ".reg" file that is a link reads as

@@ -51,12 +51,16 @@ std::string Example(const std::string& name) {
 
 TEST(EditorMappingTest, EachExampleSetComesBackFromTheEditorsAsTheModelMapsIt) {
     ZorWindow w;
+    // Showing a set leaves the modified mark as it was.
+    w.C().VehicleTypeComboBox->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(w.C().VehicleTypeComboBox, Qt::Key_Down);
+    ASSERT_TRUE(w.Form().Modified());
     for (const char* name : {"road-bike-gsf.ini", "road-bike-rbd.ini", "gear-lever.ini"}) {
         SCOPED_TRACE(name);
         paramset::ParameterSet set;
         ASSERT_TRUE(paramset::ReadParameterFile(set, Example(name)));
         ASSERT_TRUE(w.Form().BlockToEditors(set.Block));
-        EXPECT_FALSE(w.Form().Modified());
+        EXPECT_TRUE(w.Form().Modified());
         EXPECT_FALSE(w.Form().DescriptionAutomatic());
         bool usable = false;
         bool modelUsable = false;

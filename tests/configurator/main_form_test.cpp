@@ -8,6 +8,7 @@
 #include "tests/support/eventually.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -376,7 +377,22 @@ TEST_F(MainFormTest, TheToolBarSwitchChangesTheHeightsAndKeepsTheLevel) {
     // The user cannot move or hide the tool bar otherwise.
     EXPECT_FALSE(C().ToolBar->isMovable());
     EXPECT_FALSE(C().ToolBar->isFloatable());
-    EXPECT_EQ(w.Form().contextMenuPolicy(), Qt::NoContextMenu);
+    for (QWidget* bar : {static_cast<QWidget*>(C().ToolBar), static_cast<QWidget*>(C().MainMenu)}) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2),
+                               bar->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(bar, &menu);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    EXPECT_TRUE(C().ToolBar->isVisible());
+}
+
+TEST_F(MainFormTest, TheCaptionNamesTheCurrentFile) {
+    w.Form().SetCurrentFile("/home/rider/sets/road bike.ini");
+    EXPECT_EQ(platform::FromQString(w.Form().windowTitle()), "ZOR - road bike.ini");
+    EXPECT_EQ(w.Form().CurrentFile(), "/home/rider/sets/road bike.ini");
+    w.Form().SetCurrentFile("");
+    EXPECT_EQ(platform::FromQString(w.Form().windowTitle()), "ZOR");
+    EXPECT_EQ(w.Form().CurrentFile(), "");
 }
 
 // A field, what is typed into it and the key that leaves it (Tab or Enter),
@@ -707,8 +723,11 @@ TEST_F(MainFormTest, OpeningTheMemosContextMenuDoesNotLeaveTheMemo) {
     closer.stop();
     EXPECT_EQ(MemoText(C().Memo), "IgnitionCycleSize=360");
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "720 (standard)");
-    // Leaving it for another control does.
+    // Leaving it for another control does (once the window has its focus
+    // back from the menu).
+    w.Form().activateWindow();
     C().DescriptionEdit->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(test_support::Eventually([this] { return Focused() == C().DescriptionEdit; }));
     EXPECT_EQ(MemoText(C().Memo), "");
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "360");
 }
@@ -786,6 +805,13 @@ TEST_F(MainFormTest, EachLabelsAltKeyReachesItsControl) {
         away->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(&w.Form(), key, Qt::AltModifier);
         EXPECT_EQ(Focused(), control) << QKeySequence(key).toString().toStdString();
+    }
+    // A hidden panel's labels take no key.
+    QTest::keyClick(&w.Form(), Qt::Key_F5);
+    C().DescriptionEdit->setFocus(Qt::MouseFocusReason);
+    for (const Qt::Key key : {Qt::Key_R, Qt::Key_I, Qt::Key_M, Qt::Key_X}) {
+        QTest::keyClick(&w.Form(), key, Qt::AltModifier);
+        EXPECT_EQ(Focused(), C().DescriptionEdit) << QKeySequence(key).toString().toStdString();
     }
 }
 

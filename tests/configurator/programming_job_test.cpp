@@ -7,6 +7,7 @@
 #include "paramset/parameter_set_writer.h"
 #include "platform/paths.h"
 #include "tests/configurator/recording_loader.h"
+#include "tests/configurator/run_files.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -35,27 +36,6 @@ using test_support::ScopedEnv;
 using test_support::TempDir;
 using zor::ProgrammingStart;
 using zor_test::kRecordingLoader;
-
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The ZOR*.tmp files in folder.
-std::vector<std::string> TempFilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("ZOR") && name.ends_with(".tmp")) {
-            names.push_back(name);
-        }
-    }
-    return names;
-}
 
 class Recorder : public zor::ProgrammingListener {
 public:
@@ -128,12 +108,13 @@ TEST_F(ProgrammingJob, LoaderGetsPortAndCompleteSetInPrivateFileThatIsRemovedAft
     EXPECT_EQ(platform::FolderPart(started.file), tmp_.Path() + "/");
     EXPECT_EQ(name.rfind("ZOR", 0), 0u) << name;
     EXPECT_TRUE(name.ends_with(".tmp")) << name;
-    EXPECT_EQ(Lines(Recorded("mode")), std::vector<std::string>{"600"});
+    EXPECT_EQ(zor_test::FileLines(Recorded("mode")), std::vector<std::string>{"600"});
 
     // The argument vector: an absolute temporary path after the port, so
     // that TORVIK takes it as its parameter-set file.
-    EXPECT_EQ(Lines(Recorded("args")), (std::vector<std::string>{order.loaderPath, "-z", "-q", "-x",
-                                                                 "ttyUSB3", started.file}));
+    EXPECT_EQ(
+        zor_test::FileLines(Recorded("args")),
+        (std::vector<std::string>{order.loaderPath, "-z", "-q", "-x", "ttyUSB3", started.file}));
     EXPECT_TRUE(platform::IsAbsolutePath(started.file));
 
     // The loader read the whole set, as the writer makes its file.
@@ -146,7 +127,7 @@ TEST_F(ProgrammingJob, LoaderGetsPortAndCompleteSetInPrivateFileThatIsRemovedAft
     EXPECT_EQ(paramset::CommentText(read.Block), "Road bike");
 
     // The loader did not see sfxcmd; ZOR's own environment still has it.
-    const std::vector<std::string> env = Lines(Recorded("env"));
+    const std::vector<std::string> env = zor_test::FileLines(Recorded("env"));
     EXPECT_TRUE(std::none_of(env.begin(), env.end(),
                              [](const std::string& e) { return e.rfind("sfxcmd=", 0) == 0; }));
     EXPECT_TRUE(std::any_of(env.begin(), env.end(), [](const std::string& e) {
@@ -156,7 +137,7 @@ TEST_F(ProgrammingJob, LoaderGetsPortAndCompleteSetInPrivateFileThatIsRemovedAft
     EXPECT_STREQ(std::getenv("sfxcmd"), "pkg -x ttyS9");
 
     // Gone once the loader had ended; the listener heard of its end.
-    EXPECT_TRUE(TempFilesIn(tmp_.Path()).empty());
+    EXPECT_TRUE(zor_test::TemporaryFiles(tmp_.Path()).empty());
     const auto results = listener.Results();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].started);
@@ -169,8 +150,9 @@ TEST_F(ProgrammingJob, AutoUpdateAddsItsOptionBeforeThePort) {
     const zor::ProgrammingStartResult started = run.Start(order);
     ASSERT_EQ(started.status, ProgrammingStart::Started);
     ASSERT_TRUE(Finish());
-    EXPECT_EQ(Lines(Recorded("args")), (std::vector<std::string>{order.loaderPath, "-z", "-q", "-u",
-                                                                 "-x", "ttyUSB3", started.file}));
+    EXPECT_EQ(zor_test::FileLines(Recorded("args")),
+              (std::vector<std::string>{order.loaderPath, "-z", "-q", "-u", "-x", "ttyUSB3",
+                                        started.file}));
 }
 
 TEST(LoaderArguments, EveryPieceIsOneEntryWhateverItHolds) {
@@ -207,7 +189,7 @@ TEST_F(ProgrammingJob, LoaderThatCannotBeStartedEndsTheRunAndLeavesNoFile) {
         const zor::ProgrammingStartResult started = run.Start(order);
         ASSERT_EQ(started.status, ProgrammingStart::Started);
         ASSERT_TRUE(Finish());
-        EXPECT_TRUE(TempFilesIn(tmp_.Path()).empty());
+        EXPECT_TRUE(zor_test::TemporaryFiles(tmp_.Path()).empty());
         EXPECT_FALSE(fs::exists(Recorded("args")));
         order.loaderPath = program_ / "torvik.bin";
     }
@@ -249,7 +231,7 @@ TEST_F(ProgrammingJob, RunThatCannotStartLeavesNoFileAndNoThread) {
         EXPECT_EQ(started.status, c.status);
         EXPECT_FALSE(run.Active());
         tmpdir_.Set(tmp_.Path());
-        EXPECT_TRUE(TempFilesIn(tmp_.Path()).empty());
+        EXPECT_TRUE(zor_test::TemporaryFiles(tmp_.Path()).empty());
     }
     EXPECT_FALSE(fs::exists(Recorded("args")));
     EXPECT_TRUE(listener.Results().empty());
@@ -274,7 +256,7 @@ TEST_F(ProgrammingJob, SetThatCannotBeWrittenIsNeverHandedToTheLoader) {
     EXPECT_EQ(started.error, EFBIG);
     EXPECT_EQ(platform::FileNamePart(started.file).rfind("ZOR", 0), 0u);
     EXPECT_FALSE(run.Active());
-    EXPECT_TRUE(TempFilesIn(tmp_.Path()).empty());
+    EXPECT_TRUE(zor_test::TemporaryFiles(tmp_.Path()).empty());
     EXPECT_FALSE(fs::exists(Recorded("args")));
 }
 
@@ -284,7 +266,7 @@ TEST_F(ProgrammingJob, SecondStartDuringARunDoesNothing) {
     const zor::ProgrammingStartResult second = run.Start(order);
     EXPECT_EQ(second.status, ProgrammingStart::AlreadyActive);
     EXPECT_TRUE(second.file.empty());
-    EXPECT_LE(TempFilesIn(tmp_.Path()).size(), 1u);
+    EXPECT_LE(zor_test::TemporaryFiles(tmp_.Path()).size(), 1u);
     ASSERT_TRUE(Finish());
     EXPECT_EQ(listener.Results().size(), 1u);
     // A new run may start once the last one was joined.

@@ -8,7 +8,8 @@
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
 #include "tests/configurator/loader_package.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/run_files.h"
+#include "tests/configurator/zor_driving.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
@@ -51,38 +52,47 @@ private:
     platform::ProcessResult result_;
 };
 
-// Temporary files that TORVIK or ZOR left in folder.
-std::vector<std::string> LeftOver(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if ((name.starts_with("ZOR") || name.starts_with("TVK")) && name.ends_with(".tmp")) {
-            names.push_back(name);
-        }
+// A package folder, a simulated box that fits its firmware, and the
+// environment ZOR and TORVIK run in.
+class ProgrammingRoad : public ::testing::Test {
+protected:
+    // The box's pages: the firmware, and as page 0xDD exactly the block that
+    // sennox makes from the set in setFile; no temporary file left.
+    void ExpectBoxHoldsFirmwareAndSetOf(const std::string& setFile) {
+        const std::optional<zor_test::Page> expected = zor_test::SennoxParameterPage(setFile);
+        ASSERT_TRUE(expected.has_value());
+        box.Stop();
+        const auto pages = box.With([](sim::BoxProtocol& p) { return p.Pages('N'); });
+        ASSERT_EQ(pages.count(0xDD), 1u);
+        EXPECT_TRUE(std::equal(expected->begin(), expected->end(), pages.at(0xDD).begin()));
+        const auto firmware = box.With([](sim::BoxProtocol& p) { return p.Pages('L'); });
+        EXPECT_EQ(firmware.size(), test_support::MakeExampleFirmware().FirmwareBlocks.size());
+        EXPECT_TRUE(zor_test::TemporaryFiles(tmp.Path(), {"ZOR", "TVK"}).empty());
     }
-    return names;
-}
+    std::string Example() const {
+        return std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/road-bike-gsf.ini";
+    }
 
-TEST(ProgrammingRoad, BoxStoresFirmwareAndExactlyTheBlockSennoxMakesFromTheSet) {
     zor_test::LoaderPackage package;
     TempDir config;
     TempDir tmp;
     TempDir sets;
-    test_support::SimulatedBox box("ttyUSB0", ExampleBox());
+    test_support::SimulatedBox box{"ttyUSB0", ExampleBox()};
     ScopedEnv devDir{"ZOR_DEV_DIR", box.FolderPath()};
     ScopedEnv xdg{"XDG_CONFIG_HOME", config.Path()};
     ScopedEnv tmpdir{"TMPDIR", tmp.Path()};
     ScopedEnv noSfx{"sfxcmd", std::nullopt};
+    EndRecorder ended;
+};
 
+TEST_F(ProgrammingRoad, BoxStoresFirmwareAndExactlyTheBlockSennoxMakesFromTheSet) {
     paramset::ParameterSet set{};
-    ASSERT_TRUE(paramset::ReadParameterFile(set, std::string(std::getenv("ZOR_SOURCE_DIR")) +
-                                                     "/examples/road-bike-gsf.ini"));
+    ASSERT_TRUE(paramset::ReadParameterFile(set, Example()));
     zor::ProgrammingOrder order;
     order.block = set.Block;
     order.port = box.PortName();
     order.loaderPath = package / "torvik.bin";
 
-    EndRecorder ended;
     zor::ProgrammingRun run(&ended);
     ASSERT_EQ(run.Start(order).status, zor::ProgrammingStart::Started);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -94,39 +104,19 @@ TEST(ProgrammingRoad, BoxStoresFirmwareAndExactlyTheBlockSennoxMakesFromTheSet) 
 
     const std::string setFile = sets / "set.ini";
     ASSERT_TRUE(paramset::WriteParameterFile(order.block, setFile));
-    const std::optional<zor_test::Page> expected = zor_test::SennoxParameterPage(setFile);
-    ASSERT_TRUE(expected.has_value());
-    box.Stop();
-    const auto pages = box.With([](sim::BoxProtocol& p) { return p.Pages('N'); });
-    ASSERT_EQ(pages.count(0xDD), 1u);
-    EXPECT_TRUE(std::equal(expected->begin(), expected->end(), pages.at(0xDD).begin()));
-    const auto firmware = box.With([](sim::BoxProtocol& p) { return p.Pages('L'); });
-    EXPECT_EQ(firmware.size(), test_support::MakeExampleFirmware().FirmwareBlocks.size());
-    EXPECT_TRUE(LeftOver(tmp.Path()).empty());
+    ExpectBoxHoldsFirmwareAndSetOf(setFile);
 }
 
 // ZOR with an example set opened, F9: TORVIK's wizard connects, confirms
 // and closes by itself (the package's torvik.cfg says so), and ZOR unlocks.
-TEST(ProgrammingRoad, ZorWithF9ProgramsTheSetInItsEditorThroughTorvikAndSennox) {
-    zor_test::LoaderPackage package;
-    TempDir config;
-    TempDir tmp;
-    TempDir sets;
-    test_support::SimulatedBox box("ttyUSB0", ExampleBox());
-    ScopedEnv devDir{"ZOR_DEV_DIR", box.FolderPath()};
-    ScopedEnv xdg{"XDG_CONFIG_HOME", config.Path()};
-    ScopedEnv tmpdir{"TMPDIR", tmp.Path()};
-    ScopedEnv noSfx{"sfxcmd", std::nullopt};
+TEST_F(ProgrammingRoad, ZorWithF9ProgramsTheSetInItsEditorThroughTorvikAndSennox) {
     test_support::ScopedProgramStrings strings{&forms::ZorStrings()};
     test_support::FakeMessageBoxes boxes;
     test_support::FakeFileDialogs dialogs;
-
     const std::string example = sets / "road-bike.ini";
-    fs::copy_file(std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/road-bike-gsf.ini",
-                  example);
+    fs::copy_file(Example(), example);
     std::unique_ptr<zor::TMainForm> form = zor_test::StartZor(package / "zor");
     ASSERT_NE(form, nullptr);
-    EndRecorder ended;
     form->SetProgrammingObserver(&ended);
     dialogs.Choose(example);
     form->Controls().Open->trigger();
@@ -148,16 +138,7 @@ TEST(ProgrammingRoad, ZorWithF9ProgramsTheSetInItsEditorThroughTorvikAndSennox) 
     EXPECT_TRUE(form->Controls().Exit->isEnabled());
     EXPECT_TRUE(ended.Result().Succeeded()) << "TORVIK's exit code " << ended.Result().exitCode;
     EXPECT_EQ(boxes.Count(), 0u);
-
-    const std::optional<zor_test::Page> expected = zor_test::SennoxParameterPage(saved);
-    ASSERT_TRUE(expected.has_value());
-    box.Stop();
-    const auto pages = box.With([](sim::BoxProtocol& p) { return p.Pages('N'); });
-    ASSERT_EQ(pages.count(0xDD), 1u);
-    EXPECT_TRUE(std::equal(expected->begin(), expected->end(), pages.at(0xDD).begin()));
-    const auto firmware = box.With([](sim::BoxProtocol& p) { return p.Pages('L'); });
-    EXPECT_EQ(firmware.size(), test_support::MakeExampleFirmware().FirmwareBlocks.size());
-    EXPECT_TRUE(LeftOver(tmp.Path()).empty());
+    ExpectBoxHoldsFirmwareAndSetOf(saved);
     form->SetProgrammingObserver(nullptr);
     EXPECT_TRUE(form->close());
 }

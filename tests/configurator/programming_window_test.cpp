@@ -11,7 +11,8 @@
 #include "platform/string_table.h"
 #include "platform/system_error.h"
 #include "tests/configurator/recording_loader.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/run_files.h"
+#include "tests/configurator/zor_driving.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
@@ -44,15 +45,6 @@ namespace fs = std::filesystem;
 using test_support::Eventually;
 using test_support::ScopedEnv;
 using test_support::TempDir;
-
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class ProgrammingWindow : public ::testing::Test {
 protected:
@@ -96,19 +88,11 @@ protected:
     }
 
     bool LoaderStarted() const { return fs::exists(record_ / "args"); }
-    std::vector<std::string> LoaderArguments() const { return Lines(record_ / "args"); }
-
-    // The ZOR*.tmp files in the temporary folder.
-    std::vector<std::string> TempFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(tmp_.Path())) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with("ZOR") && name.ends_with(".tmp")) {
-                names.push_back(name);
-            }
-        }
-        return names;
+    std::vector<std::string> LoaderArguments() const {
+        return zor_test::FileLines(record_ / "args");
     }
+
+    std::vector<std::string> TempFiles() const { return zor_test::TemporaryFiles(tmp_.Path()); }
 
     void ExpectErrorBox(const std::string& text, const std::string& caption) {
         ASSERT_EQ(boxes_.Count(), 1u);
@@ -207,16 +191,18 @@ TEST_F(ProgrammingWindow, RunsThatCannotStartShowWhyAndStartNothing) {
         const char* what;
         std::optional<std::string> tmpdir;
         bool portVanishes;
-        int text;         // string number, 0: the system's text of error
+        const char* text; // the box's text; null: the system's text of error
         int error;        // errno for the system's text
         bool portCaption; // the caption is the port, else the title
     };
     const Case cases[] = {
-        {"the port vanished", tmp_.Path(), true, 0, ENOENT, true},
-        {"no temporary folder", other / "gone", false, 1200, 0, false},
-        {"temporary folder is a file", regularFile, false, 1200, 0, false},
-        {"no file can be made in the temporary folder", std::string("/proc"), false, 1201, 0,
+        {"the port vanished", tmp_.Path(), true, nullptr, ENOENT, true},
+        {"no temporary folder", other / "gone", false, "Cannot find path for temporary files", 0,
          false},
+        {"temporary folder is a file", regularFile, false, "Cannot find path for temporary files",
+         0, false},
+        {"no file can be made in the temporary folder", std::string("/proc"), false,
+         "Cannot create temporary filename", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,8 +218,8 @@ TEST_F(ProgrammingWindow, RunsThatCannotStartShowWhyAndStartNothing) {
         tmpdir_.Set(tmp_.Path());
         ASSERT_EQ(boxes_.Count(), before + 1);
         const platform::MessageBoxRequest& box = boxes_.Last();
-        if (c.text != 0) {
-            EXPECT_EQ(box.text, platform::LoadStr(c.text));
+        if (c.text != nullptr) {
+            EXPECT_EQ(box.text, c.text);
             EXPECT_EQ(box.caption, platform::ApplicationTitle());
         } else {
             EXPECT_EQ(box.text, platform::SystemErrorText(c.error));
@@ -317,7 +303,7 @@ TEST_F(ProgrammingWindow, InvalidEditorsAreRefusedWith1004) {
     Ui().Memo->setFocus();
     QTest::keyClicks(Ui().Memo, "MaxBreakDuration=9");
     PressF9();
-    ExpectErrorBox(platform::LoadStr(1004), platform::ApplicationTitle());
+    ExpectErrorBox("Invalid configuration!", platform::ApplicationTitle());
     EXPECT_FALSE(form_->ProgrammingRunning());
     EXPECT_FALSE(LoaderStarted());
     EXPECT_TRUE(TempFiles().empty());

@@ -5,18 +5,18 @@
 // PACKAGE/torvik.bin, whose wizard runs as the package's torvik.cfg says.
 // Once TORVIK has ended and ZOR has unlocked itself, the window is closed
 // with File > Exit. Prints what happened and TORVIK's exit code; the exit
-// code is 0 when TORVIK ended with 0 and ZOR unlocked, else 1.
+// code is 0 when TORVIK ended with 0 and ZOR unlocked, else 1. A message box
+// of ZOR's is printed and closed.
 #include "configurator/main_form.h"
 #include "forms/zor_strings.h"
 #include "platform/c_locale.h"
 #include "platform/child_signal.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/zor_driving.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +40,16 @@ private:
     std::atomic<int> code_{-1};
 };
 
+// A message box ZOR shows is printed and closed, as a user would close it,
+// so that the road never waits for a box nobody sees.
+class PrintedBoxes : public platform::MessageBoxService {
+public:
+    platform::MessageAnswer Show(const platform::MessageBoxRequest& request) override {
+        std::printf("zor shows a box \"%s\": %s\n", request.caption.c_str(), request.text.c_str());
+        return platform::DismissAnswer(request.buttons);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +57,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zor_road PACKAGE SET PORT\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     platform::RestoreDefaultChildSignal();
     const std::string zor = platform::AbsolutePath(std::string(argv[1]) + "/zor");
     const std::string set = platform::AbsolutePath(argv[2]);
@@ -55,6 +66,8 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     platform::UseCNumericLocale();
     platform::SetProgramStrings(&forms::ZorStrings());
+    PrintedBoxes boxes;
+    platform::SetMessageBoxService(&boxes);
 
     auto form = std::make_unique<zor::TMainForm>(TStartArguments{{zor, set}, zor});
     form->move(0, 0);
@@ -86,17 +99,9 @@ int main(int argc, char** argv) {
                 form->Controls().Program->isEnabled() ? "enabled" : "disabled");
     std::fflush(stdout);
 
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (!form->ProgrammingRunning() || Clock::now() - t0 > std::chrono::minutes(5)) {
-            loop.quit();
-        }
-    });
-    look.start(20);
-    loop.exec();
+    const bool unlocked = zor_test::WaitUntilUnlocked(*form, std::chrono::minutes(5));
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (form->ProgrammingRunning()) {
+    if (!unlocked) {
         std::printf("zor: still locked after 5 minutes\n");
         return 1;
     }

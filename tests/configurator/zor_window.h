@@ -1,8 +1,6 @@
 // ZOR's main window for widget tests, started as the program starts it (see
 // tests/support/window_program_env.h), shown with its first show done and
-// active, so that keys and the focus work as for a user; and ZOR started
-// from a program folder of its own, used as a user uses it: a port picked
-// in the port menu, F9.
+// active, so that keys and the focus work as for a user.
 #pragma once
 
 #include "configurator/main_form.h"
@@ -10,10 +8,8 @@
 #include "platform/qt_text.h"
 #include "tests/support/window_program_env.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -45,36 +41,6 @@ private:
 
 inline std::string Text(const QComboBox& box) {
     return platform::FromQString(box.currentText());
-}
-
-// ZOR as started from programPath without arguments, shown and active;
-// null when the window did not come up.
-inline std::unique_ptr<zor::TMainForm> StartZor(const std::string& programPath) {
-    auto form = std::make_unique<zor::TMainForm>(TStartArguments{{programPath}, programPath});
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get())) {
-        return nullptr;
-    }
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get())) {
-        return nullptr;
-    }
-    return form;
-}
-
-// The user picks the port in the port menu; false when it does not list it.
-inline bool ChoosePort(zor::TMainForm& form, const std::string& port) {
-    for (QAction* item : form.Controls().COMport->actions()) {
-        if (platform::FromQString(item->text()) == port) {
-            item->trigger();
-            return true;
-        }
-    }
-    return false;
-}
-
-inline void PressF9(zor::TMainForm& form) {
-    QTest::keyClick(&form, Qt::Key_F9);
 }
 
 } // namespace zor_test

@@ -1,5 +1,6 @@
 // TORVIK's batch modes through the real program, on a machine without a display.
 #include "library/bootloader_files.h"
+#include "loader/loader_exit_code.h"
 #include "platform/process.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -132,65 +133,77 @@ TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
     };
     const struct {
         std::vector<std::string> args;
-        int code;
+        TLoaderExitCode code;
         bool changesFolder; // false: nothing is created or changed
         Check check;
     } cases[] = {
         {{"--merge", "fw.bin", "data.dat", "out.bin"},
-         0,
+         kExitWritten,
          true,
          combinedOf("out.bin", "fw", {0xFC0, 0xFC1})},
         {{"-merge", "data.dat", "more.dat", "fw.bin", "out.bin"},
-         0,
+         kExitWritten,
          true,
          combinedOf("out.bin", "fw", {0xC00, 0xFC0, 0xFC1})},
         {{"--merge", "fw.bin", "-dash.dat", "out.bin"},
-         0,
+         kExitWritten,
          true,
          combinedOf("out.bin", "fw", {0xD00})},
         {{"-z", "--merge", "fw.bin", "data.dat", "out.bin"},
-         0,
+         kExitWritten,
          true,
          combinedOf("out.bin", "fw", {0xFC0, 0xFC1})},
         {{"-add", "-merge", "fw.bin", "data.dat", "out.bin"},
-         0,
+         kExitWritten,
          true,
          combinedOf("out.bin", "fw", {0xFC0, 0xFC1})},
         {{"--merge", "fw.bin", "data.dat", "existing.bin"},
-         0,
+         kExitWritten,
          true,
          combinedOf("existing.bin", "fw", {0xFC0, 0xFC1})},
-        {{"-add", "fw.bin", "data.dat", "all.bin"}, 0, true, archiveOf("all.bin", 2)},
-        {{"--add", "arch.bin", "data.dat", "all.bin"}, 0, true, archiveOf("all.bin", 3)},
-        {{"-add", "arch.bin", "arch.bin", "fw.bin", "all.bin"}, 0, true, archiveOf("all.bin", 5)},
+        {{"-add", "fw.bin", "data.dat", "all.bin"}, kExitWritten, true, archiveOf("all.bin", 2)},
+        {{"--add", "arch.bin", "data.dat", "all.bin"}, kExitWritten, true, archiveOf("all.bin", 3)},
+        {{"-add", "arch.bin", "arch.bin", "fw.bin", "all.bin"},
+         kExitWritten,
+         true,
+         archiveOf("all.bin", 5)},
         // Too few file arguments: nothing is read or created.
-        {{"-merge", "fw.bin", "out.bin"}, 2, false, nothing},
-        {{"-add", "fw.bin", "out.bin"}, 2, false, nothing},
-        {{"--merge"}, 2, false, nothing},
+        {{"-merge", "fw.bin", "out.bin"}, kExitTooFewFiles, false, nothing},
+        {{"-add", "fw.bin", "out.bin"}, kExitTooFewFiles, false, nothing},
+        {{"--merge"}, kExitTooFewFiles, false, nothing},
         // An input that does not load.
-        {{"--merge", "fw.bin", "bad.bin", "data.dat", "out.bin"}, 3, false, nothing},
-        {{"--merge", "missing.bin", "data.dat", "out.bin"}, 3, false, nothing},
-        {{"--merge", "arch.bin", "data.dat", "out.bin"}, 3, false, nothing},
-        {{"-add", "fw.bin", "bad.bin", "all.bin"}, 3, false, nothing},
-        {{"--merge", "fw.bin", "bad.bin", "existing.bin"}, 3, false, nothing},
+        {{"--merge", "fw.bin", "bad.bin", "data.dat", "out.bin"},
+         kExitInputDoesNotLoad,
+         false,
+         nothing},
+        {{"--merge", "missing.bin", "data.dat", "out.bin"}, kExitInputDoesNotLoad, false, nothing},
+        {{"--merge", "arch.bin", "data.dat", "out.bin"}, kExitInputDoesNotLoad, false, nothing},
+        {{"-add", "fw.bin", "bad.bin", "all.bin"}, kExitInputDoesNotLoad, false, nothing},
+        {{"--merge", "fw.bin", "bad.bin", "existing.bin"}, kExitInputDoesNotLoad, false, nothing},
         // The merge refuses an input.
-        {{"--merge", "fw.bin", "data.dat", "refused.dat", "out.bin"}, 4, false, nothing},
-        {{"--merge", "fw.bin", "fw2.bin", "existing.bin"}, 4, false, nothing},
+        {{"--merge", "fw.bin", "data.dat", "refused.dat", "out.bin"},
+         kExitMergeRefused,
+         false,
+         nothing},
+        {{"--merge", "fw.bin", "fw2.bin", "existing.bin"}, kExitMergeRefused, false, nothing},
         // The output cannot be written.
-        {{"--merge", "fw.bin", "data.dat", "no-folder/out.bin"}, 5, false, nothing},
-        {{"-add", "fw.bin", "data.dat", "no-folder/all.bin"}, 5, false, nothing},
-        {{"--merge", "fw.bin", "data.dat", "."}, 5, false, nothing},
+        {{"--merge", "fw.bin", "data.dat", "no-folder/out.bin"}, kExitWriteFailed, false, nothing},
+        {{"-add", "fw.bin", "data.dat", "no-folder/all.bin"}, kExitWriteFailed, false, nothing},
+        {{"--merge", "fw.bin", "data.dat", "."}, kExitWriteFailed, false, nothing},
         // A file that could not be opened for writing is not replaced.
-        {{"--merge", "fw.bin", "data.dat", "read-only.bin"}, 5, false, readOnlyKept},
-        {{"-add", "fw.bin", "data.dat", "read-only.bin"}, 5, false, readOnlyKept},
-        {{"--merge", "fw.bin", "data.dat", "link-to-read-only.bin"}, 5, false, readOnlyKept},
+        {{"--merge", "fw.bin", "data.dat", "read-only.bin"}, kExitWriteFailed, false, readOnlyKept},
+        {{"-add", "fw.bin", "data.dat", "read-only.bin"}, kExitWriteFailed, false, readOnlyKept},
+        {{"--merge", "fw.bin", "data.dat", "link-to-read-only.bin"},
+         kExitWriteFailed,
+         false,
+         readOnlyKept},
         // No batch mode: the wizard, which without a display ends with 1.
-        {{}, 1, false, nothing},
-        {{"-q", "-x", "ttyS0"}, 1, false, nothing},
-        {{"-Merge", "fw.bin", "data.dat", "out.bin"}, 1, false, nothing},
-        {{"---merge", "fw.bin", "data.dat", "out.bin"}, 1, false, nothing},
-        {{"-merges", "fw.bin", "data.dat", "out.bin"}, 1, false, nothing},
-        {{"x", "--merge", "fw.bin", "data.dat", "out.bin"}, 1, false, nothing},
+        {{}, kExitNothingRan, false, nothing},
+        {{"-q", "-x", "ttyS0"}, kExitNothingRan, false, nothing},
+        {{"-Merge", "fw.bin", "data.dat", "out.bin"}, kExitNothingRan, false, nothing},
+        {{"---merge", "fw.bin", "data.dat", "out.bin"}, kExitNothingRan, false, nothing},
+        {{"-merges", "fw.bin", "data.dat", "out.bin"}, kExitNothingRan, false, nothing},
+        {{"x", "--merge", "fw.bin", "data.dat", "out.bin"}, kExitNothingRan, false, nothing},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -216,7 +229,7 @@ TEST_F(BatchModes, CopyUnderTheNameTorvikBinWorksAlike) {
     ASSERT_EQ(lstat(copy.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << "a copy, not a link";
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
-    EXPECT_EQ(Run({"--merge", "fw.bin", "data.dat", "out.bin"}, "torvik.bin"), 0);
+    EXPECT_EQ(Run({"--merge", "fw.bin", "data.dat", "out.bin"}, "torvik.bin"), kExitWritten);
     EXPECT_EQ(LoadAll("out.bin").size(), 1u);
 }
 
@@ -237,13 +250,13 @@ TEST_F(BatchModes, OutputThatCannotBeWrittenWholeKeepsTheEarlierOne) {
                                           "ulimit -f 1 && trap '' XFSZ && exec \"$0\" \"$@\"",
                                           BinDir() + "/torvik"};
         shell.insert(shell.end(), args.begin(), args.end());
-        EXPECT_EQ(RunProgram("/bin/sh", shell), 5);
+        EXPECT_EQ(RunProgram("/bin/sh", shell), kExitWriteFailed);
         EXPECT_EQ(Listing(), before) << "files were created or changed";
     }
 }
 
 TEST_F(BatchModes, ScrambledDataKeepsItsFieldsThroughAMerge) {
-    ASSERT_EQ(Run({"--merge", "fw.bin", "data.dat", "out.bin"}), 0);
+    ASSERT_EQ(Run({"--merge", "fw.bin", "data.dat", "out.bin"}), kExitWritten);
     TBootloaderFile original;
     ASSERT_TRUE(original.Load(dir_ / "data.dat"));
     TBootloaderFile merged;

@@ -36,7 +36,7 @@ public:
     void SetUp() override {
         box_ = std::make_unique<test_support::SimulatedBox>(start.Devices(), "ttyUSB0");
         path = start.File(kName, test_support::Bytes(firmware_));
-        LoaderExitCode = 1;
+        LoaderExitCode = kExitNothingRan;
     }
     void TearDown() override {
         if (form && !form->Closed()) {
@@ -60,7 +60,7 @@ public:
 TEST_F(FileNameBytes, AnArgumentIsProgrammedAndTheXPortKept) {
     form = start.Show({"-t2", "-f7", "-z", "-x", "ttyUSB0", path});
     ASSERT_TRUE(Eventually([&] { return form->Closed(); })) << form->CurrentPage().toStdString();
-    EXPECT_EQ(LoaderExitCode, 0);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammed);
     EXPECT_EQ(PagesStored(), firmware_.FirmwareBlocks.size());
     EXPECT_EQ(box_->PortName(), platform::FromQString(form->PortComboBox->currentText()));
     EXPECT_EQ(start.boxes.Count(), 0u);

@@ -146,6 +146,18 @@ TEST_F(LoaderConfigTest, EachKeyByItsRule) {
              s.FErrorMessage = "Failed";
              s.FErrorNumberMessage = "Error %s";
          }},
+        {"text: the caption replaces the window's title",
+         "Caption=Pump Update\n",
+         {},
+         [](TLoaderSettings& s) { s.FCaption = "Pump Update"; }},
+        {"text: an empty caption keeps the title",
+         "Caption=\nCaption(Cfg)=Program *\n",
+         {},
+         [](TLoaderSettings& s) { s.FCaptionCfg = "Program *"; }},
+        {"text: the caption's name ignores case, its quotes go",
+         "CAPTION=\"  Valve  \"\n",
+         {},
+         [](TLoaderSettings& s) { s.FCaption = "  Valve  "; }},
         {"text: empty values keep", "Port=\nItem=\nTurnOnLine=\"\"\nStartMessage=  \n", {}, {}},
         {"text: one pair of quotes goes, names ignore case",
          "port=\"COM 3\"\nITEM='Valve'\n",
@@ -357,8 +369,8 @@ TEST_F(LoaderConfigTest, OnlyASectionWithTheRightIdIsApplied) {
 
 TEST_F(LoaderConfigTest, TheIniFileAppliesAfterTheCfgFile) {
     test_support::ScopedProgramStrings strings(&forms::TorvikStrings());
-    Put("torvik.cfg",
-        kHead + "ProtectPort=1\nSetForegroundWindow=1\nCfgPrg=conv\nBaudrate=57600\n");
+    Put("torvik.cfg", kHead + "ProtectPort=1\nSetForegroundWindow=1\nCfgPrg=conv\nBaudrate=57600\n"
+                              "Caption=Pump Update\n");
     Put("torvik.ini", kHead + "ProtectPort=0\nSetForegroundWindow=0\nBaudrate=0\n");
     const std::string program = (root_ / "cfg" / "torvik.bin").string();
     TLoaderSettings s;
@@ -369,6 +381,7 @@ TEST_F(LoaderConfigTest, TheIniFileAppliesAfterTheCfgFile) {
     EXPECT_FALSE(s.FSetForegroundWindow);
     EXPECT_EQ(s.FCfgPrg, "");
     EXPECT_EQ(s.FBaudrate, 57600);
+    EXPECT_EQ(s.FCaption, "Pump Update");
 
     Put("torvik.cfg", kHead + "SetForegroundWindow=0\n");
     Put("torvik.ini", kHead + "SetForegroundWindow=1\n");

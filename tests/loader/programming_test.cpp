@@ -59,7 +59,7 @@ using test_support::PagesOf;
 class ProgrammingWizard : public ::testing::Test {
 protected:
     void SetUp() override {
-        LoaderExitCode = 1;
+        LoaderExitCode = kExitNothingRan;
         // The program stands alone in its folder, without arguments.
         form = start.Show();
         // What the window shows at each step of the bar.
@@ -237,7 +237,7 @@ TEST_P(ProgrammingRoad, WritesEveryBlockInOrderAndShowsSuccessInGreen) {
     EXPECT_EQ(Status(), f > 0 ? "Firmware successfully programmed."
                               : "Configuration successfully programmed.");
     EXPECT_EQ(StatusColour(), kGreen);
-    EXPECT_EQ(LoaderExitCode, 0);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammed);
     EXPECT_EQ(form->focusWidget(), form->CancelButton);
     EXPECT_FALSE(form->FLink.IsOpen());
     EXPECT_FALSE(form->Closed());
@@ -272,7 +272,7 @@ TEST_F(ProgrammingWizard, BlockRefusedTwiceIsWrittenOnItsThirdAttemptAndTheBarMo
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(Status(), "Firmware successfully programmed.");
     EXPECT_EQ(StatusColour(), kGreen);
-    EXPECT_EQ(LoaderExitCode, 0);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammed);
 }
 
 // A block that fails all three attempts ends the run: nothing more is
@@ -321,7 +321,7 @@ TEST_P(ProgrammingFailure, EndsTheRunWithTheRedResultAndWritesNothingMore) {
     EXPECT_EQ(StatusColour(), kRed);
     EXPECT_TRUE(form->StatusLabel->isVisible());
     EXPECT_FALSE(form->ProgressBar->isVisible());
-    EXPECT_EQ(LoaderExitCode, 13);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammingFailed);
     EXPECT_EQ(form->FState, wsInfo);
     EXPECT_FALSE(form->NextButton->isEnabled());
     EXPECT_TRUE(form->PrevButton->isEnabled());
@@ -364,7 +364,7 @@ TEST_F(ProgrammingWizard, BoxThatVanishesMidBlockEndsTheRunInRedWithoutHanging) 
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(Status(), "Programming error!");
     EXPECT_EQ(StatusColour(), kRed);
-    EXPECT_EQ(LoaderExitCode, 13);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammingFailed);
     EXPECT_EQ(form->focusWidget(), form->PrevButton);
     EXPECT_FALSE(form->FLink.IsOpen());
 }
@@ -398,7 +398,7 @@ TEST_F(ProgrammingWizard, CancelDuringTheRunWarnsFinishesTheConnectionAndEndsWit
     EXPECT_LT(written, 40u);
     EXPECT_EQ(blocks, Repeat("JL", blocks.size() / 2)) << "nothing but blocks before the finish";
     EXPECT_LE(blocks.size() / 2, written + 1);
-    EXPECT_EQ(LoaderExitCode, 13);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammingFailed);
     EXPECT_FALSE(form->FLink.IsOpen());
 }
 
@@ -438,7 +438,7 @@ TEST_P(ProgrammingAutoClose, ClosesTheWindowAfterTheRunAsConfigured) {
     EXPECT_EQ(form->isVisible(), !row.closes);
     EXPECT_EQ(boxes.Count(), 0u) << "no warning after the run";
     EXPECT_EQ(NewCommands(), row.fail ? "JLJLJL" : Repeat("JL", 3) + "XZY");
-    EXPECT_EQ(LoaderExitCode, row.fail ? 13 : 0);
+    EXPECT_EQ(LoaderExitCode, row.fail ? kExitProgrammingFailed : kExitProgrammed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -457,7 +457,7 @@ TEST_F(ProgrammingWizard, ConfiguredSuccessTextAndPrevFocusAfterSuccess) {
     EXPECT_EQ(Status(), "Done, 100%s sure");
     EXPECT_EQ(StatusColour(), kGreen);
     EXPECT_EQ(form->focusWidget(), form->PrevButton);
-    EXPECT_EQ(LoaderExitCode, 0);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammed);
 }
 
 // Another run needs a new connection: Next stays off after a run, and Prev
@@ -469,7 +469,7 @@ TEST_F(ProgrammingWizard, AfterTheRunPrevLeadsBackToStart) {
     QTest::mouseClick(form->PrevButton, Qt::LeftButton);
     EXPECT_EQ(form->FState, wsStart);
     EXPECT_EQ(form->CurrentPage().toStdString(), "Start");
-    EXPECT_EQ(LoaderExitCode, 0);
+    EXPECT_EQ(LoaderExitCode, kExitProgrammed);
 }
 
 } // namespace

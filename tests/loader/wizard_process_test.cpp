@@ -6,6 +6,7 @@
 // ends a program, for the shell to see.
 #include "library/bootloader_file.h"
 #include "loader/loader_config.h"
+#include "loader/loader_exit_code.h"
 #include "platform/process.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/support/bootloader_fixtures.h"
@@ -114,7 +115,7 @@ TEST_F(WizardProcess, AFileNameThatIsNotUtf8IsProgrammedWithThePortOfX) {
     Start({"-t2", "-f7", "-z", "-x", "ttyUSB0", name});
     const platform::ProcessResult result = Ended();
     EXPECT_TRUE(result.exited) << Output();
-    EXPECT_EQ(result.exitCode, 0) << Output();
+    EXPECT_EQ(result.exitCode, kExitProgrammed) << Output();
     EXPECT_EQ(box.With([](sim::BoxProtocol& p) { return p.Pages('L').size(); }),
               firmware.FirmwareBlocks.size());
 }

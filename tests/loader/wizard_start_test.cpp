@@ -1,4 +1,5 @@
 // Starting TORVIK without a batch word where no display can be reached.
+#include "loader/loader_exit_code.h"
 #include "platform/process.h"
 
 #include <cstdlib>
@@ -31,7 +32,7 @@ TEST(WizardStart, WithoutADisplayTheProgramSaysSoAndEndsWithOne) {
         ASSERT_TRUE(process.Wait(60000)) << "torvik did not end";
         const platform::ProcessResult result = process.Result();
         EXPECT_TRUE(result.exited) << "killed by signal " << result.termSignal;
-        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.exitCode, kExitNothingRan);
         // One line, about the display, and nothing of Qt's own abort.
         EXPECT_NE(output.find("needs a display"), std::string::npos) << output;
         EXPECT_EQ(output.find('\n'), output.size() - 1) << output;

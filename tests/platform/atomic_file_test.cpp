@@ -93,7 +93,7 @@ TEST_F(AtomicFileTest, ReplacingALinkLeavesItsTargetAlone) {
     fs::create_symlink(dir_ / "foreign" / "new.bin", dir_ / "dangling.bin");
     for (const char* link : {"link.bin", "dangling.bin"}) {
         platform::AtomicFile file;
-        ASSERT_TRUE(file.Open(dir_ / link, platform::LinkPolicy::ReplaceLink)) << link;
+        ASSERT_TRUE(file.Open(dir_ / link, platform::LinkPolicy::ReplaceEntry)) << link;
         ASSERT_TRUE(file.Write("own", 3)) << link;
         ASSERT_TRUE(file.Commit()) << link;
         EXPECT_FALSE(fs::is_symlink(dir_ / link)) << link;
@@ -101,6 +101,29 @@ TEST_F(AtomicFileTest, ReplacingALinkLeavesItsTargetAlone) {
     }
     EXPECT_EQ(test_support::ReadFile(dir_ / "foreign" / "data.bin"), "foreign");
     EXPECT_FALSE(fs::exists(dir_ / "foreign" / "new.bin"));
+    EXPECT_EQ(EntryCount(), 3u);
+}
+
+// A pipe or a socket holds no content of its own: a store that keeps its
+// files to its own folder replaces it without opening it. A write that
+// follows links refuses them, and a folder stays whatever the policy.
+TEST_F(AtomicFileTest, ReplacingAnEntryTakesPipesAndSocketsButNoFolder) {
+    ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    test_support::MakeSocketEntry(dir_ / "socket");
+    fs::create_directory(dir_ / "folder");
+    for (const char* name : {"pipe", "socket"}) {
+        platform::AtomicFile refused;
+        EXPECT_FALSE(refused.Open(dir_ / name)) << name;
+        platform::AtomicFile file;
+        ASSERT_TRUE(file.Open(dir_ / name, platform::LinkPolicy::ReplaceEntry)) << name;
+        ASSERT_TRUE(file.Write("own", 3)) << name;
+        ASSERT_TRUE(file.Commit()) << name;
+        EXPECT_TRUE(fs::is_regular_file(dir_ / name)) << name;
+        EXPECT_EQ(test_support::ReadFile(dir_ / name), "own") << name;
+    }
+    platform::AtomicFile folder;
+    EXPECT_FALSE(folder.Open(dir_ / "folder", platform::LinkPolicy::ReplaceEntry));
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
     EXPECT_EQ(EntryCount(), 3u);
 }
 

@@ -2,6 +2,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -41,6 +43,28 @@ TEST_F(FilesTest, RegularFilesAreToldWithoutOpeningAnything) {
     EXPECT_FALSE(platform::IsReadableFile("/dev/null"));
     EXPECT_FALSE(platform::IsRegularFile((dir_ / "missing").string()));
     EXPECT_FALSE(platform::IsRegularFile(""));
+}
+
+TEST_F(FilesTest, WhatOpensForReadingIsToldWithoutBlocking) {
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    EXPECT_TRUE(platform::OpensForReading((dir_ / "a.txt").string()));
+    EXPECT_TRUE(platform::OpensForReading((dir_ / "fifo").string())); // without a writer
+    EXPECT_TRUE(platform::OpensForReading(dir_.string()));
+    EXPECT_TRUE(platform::OpensForReading("/dev/null"));
+    EXPECT_FALSE(platform::OpensForReading((dir_ / "missing").string()));
+    EXPECT_FALSE(platform::OpensForReading(""));
+}
+
+TEST_F(FilesTest, AFoldersEntriesAreListedByName) {
+    fs::create_directory(dir_ / "sub");
+    test_support::WriteFile(dir_ / "sub" / "sennox.sh", "");
+    test_support::WriteFile(dir_ / "sub" / ".hidden", "");
+    fs::create_directory(dir_ / "sub" / "inner");
+    std::vector<std::string> names = platform::FolderEntryNames((dir_ / "sub").string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "inner", "sennox.sh"}));
+    EXPECT_TRUE(platform::FolderEntryNames((dir_ / "missing").string()).empty());
+    EXPECT_TRUE(platform::FolderEntryNames((dir_ / "a.txt").string()).empty());
 }
 
 TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -374,16 +375,50 @@ TEST_F(RegistryTest, LinesThatAreNoValuesAreSkipped) {
     EXPECT_EQ(key.ReadString("CfgFile", 260), std::nullopt);
 }
 
-TEST_F(RegistryTest, WhatIsNoRegularFileReadsAsEmptyWithoutBlocking) {
-    fs::create_directories(torvikFile_.parent_path());
-    ASSERT_EQ(mkfifo(torvikFile_.c_str(), 0600), 0);
+// A pipe, a socket or a dangling link where the key's file belongs reads as
+// a key without values, never blocks, and the next write puts the key's
+// file in its place.
+TEST_F(RegistryTest, WhatIsNoRegularFileReadsAsEmptyAndTheNextWriteReplacesIt) {
+    const fs::path nowhere = root_ / "nowhere" / "file";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(torvikFile_.c_str(), 0600), 0); }},
+        {"a socket", [&] { test_support::MakeSocketEntry(torvikFile_); }},
+        {"a dangling link", [&] { fs::create_symlink(nowhere, torvikFile_); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(config_);
+        fs::create_directories(torvikFile_.parent_path());
+        c.make();
+        RegistryKey key;
+        EXPECT_FALSE(key.Open(kTorvik)) << c.what; // it makes no key
+        ASSERT_TRUE(fs::create_directory(store_ / "software/quillon/torvik/1.0"));
+        ASSERT_TRUE(key.Open(kTorvik)) << c.what;
+        EXPECT_EQ(key.ReadString("Port", 50), std::nullopt) << c.what;
+
+        ASSERT_TRUE(key.Create(kTorvik)) << c.what;
+        EXPECT_EQ(key.ReadString("Port", 50), std::nullopt) << c.what;
+        ASSERT_TRUE(key.WriteString("Port", "ttyS0")) << c.what;
+        EXPECT_EQ(key.ReadString("Port", 50), "ttyS0") << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(torvikFile_))) << c.what;
+        EXPECT_EQ(test_support::ReadFile(torvikFile_),
+                  "[SOFTWARE\\QUILLON\\TORVIK\\1.0]\n\"Port\"=\"ttyS0\"\n")
+            << c.what;
+        EXPECT_FALSE(fs::exists(root_ / "nowhere")) << c.what;
+    }
+}
+
+// A folder where the key's file belongs is left alone: the key opens as one
+// without values (its sub-key folder is there) and nothing is stored in it.
+TEST_F(RegistryTest, AFolderInPlaceOfTheKeysFileStaysAndNothingIsStored) {
+    fs::create_directories(torvikFile_ / "inside");
     RegistryKey key;
-    EXPECT_FALSE(key.Open(kTorvik)); // a pipe makes no key
-    ASSERT_TRUE(fs::create_directory(store_ / "software/quillon/torvik/1.0"));
-    ASSERT_TRUE(key.Open(kTorvik));
+    EXPECT_FALSE(key.Create(kTorvik));
+    EXPECT_FALSE(key.WriteString("Port", "ttyS0"));
+    EXPECT_TRUE(fs::is_directory(torvikFile_ / "inside"));
     EXPECT_EQ(key.ReadString("Port", 50), std::nullopt);
-    EXPECT_FALSE(key.Create(kTorvik)); // and it is never replaced
-    EXPECT_TRUE(fs::is_fifo(torvikFile_));
 }
 
 TEST_F(RegistryTest, NoLinkLeadsAWriteOutOfTheStore) {

@@ -17,4 +17,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // The whole file at path; empty when it is missing or cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 
+// Leaves a Unix socket's entry at path (bound, then closed); throws when it
+// cannot be made.
+void MakeSocketEntry(const std::filesystem::path& path);
+
 } // namespace test_support

@@ -1,0 +1,44 @@
+#include "platform/file_reader.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FileReader, ReadsAtAnyOffsetAndStopsAtTheEnd) {
+    test_support::TempDir dir;
+    test_support::WriteFile(dir / "data.bin", "0123456789");
+    fs::create_symlink(dir / "data.bin", dir / "link");
+    platform::FileReader file;
+    ASSERT_TRUE(file.Open(dir / "link"));
+    char buffer[8] = {};
+    EXPECT_EQ(file.ReadAt(6, buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "678");
+    EXPECT_EQ(file.ReadAt(8, buffer, 8), 2u); // the end of the file
+    EXPECT_EQ(std::string(buffer, 2), "89");
+    EXPECT_EQ(file.ReadAt(100, buffer, 8), 0u);
+    EXPECT_EQ(file.ReadAt(0, buffer, 4), 4u); // again from the start
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+}
+
+TEST(FileReader, OpensNothingButARegularFile) {
+    test_support::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir / "missing", dir / "dangling");
+    for (const std::string& path : {dir / "fifo", dir.Path(), dir / "missing", dir / "dangling",
+                                    std::string("/dev/null"), std::string()}) {
+        platform::FileReader file;
+        EXPECT_FALSE(file.Open(path)) << path; // and a pipe does not block
+        EXPECT_FALSE(file.IsOpen()) << path;
+        char byte = 0;
+        EXPECT_EQ(file.ReadAt(0, &byte, 1), 0u) << path;
+    }
+}
+
+} // namespace
