@@ -3,31 +3,15 @@
 #include "library/number_scan.h"
 
 #include <cstdio>
-#include <cstring>
 
 void ParseDeviceInfoMessage(TBoxDeviceInfo* info, const char* text) {
     *info = TBoxDeviceInfo{};
-    info->M = TaggedHexValue(text, 'M');
-    info->H = TaggedHexValue(text, 'H');
-    info->F = TaggedHexValue(text, 'F');
-    info->V = TaggedHexValue(text, 'V');
-    info->D = TaggedHexValue(text, 'D');
-    info->I = TaggedHexValue(text, 'I');
-    info->N = TaggedHexValue(text, 'N');
-    info->C = TaggedHexValue(text, 'C');
-    info->T = TaggedHexValue(text, 'T');
+    ScanDeviceValues(text, info);
 }
 
 void ParseFirmwareInfoMessage(TBoxFirmwareInfo* info, const char* text) {
     *info = TBoxFirmwareInfo{};
-    info->A = static_cast<std::uint16_t>(TaggedHexValue(text, 'A'));
-    info->F = static_cast<std::uint16_t>(TaggedHexValue(text, 'F'));
-    if (const char* v = std::strchr(text, 'V')) {
-        std::uint32_t* const fields[3] = {&info->V1, &info->V2, &info->V3};
-        ScanDotted(v + 1, 16, fields, 3);
-    }
-    info->B = TaggedHexValue(text, 'B');
-    info->D = TaggedHexValue(text, 'D');
+    ScanFirmwareValues(text, info);
 }
 
 std::string SerialNumberText(const TBoxDeviceInfo& info) {

@@ -1,21 +1,6 @@
 #include "configurator/line_scanner.h"
 
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
+#include "library/number_scan.h"
 
 std::uint8_t LineChecksum(const char* text, std::size_t length) {
     unsigned sum = static_cast<unsigned>(length);
@@ -29,8 +14,8 @@ bool TLineScanner::Accepted(std::size_t& textLength) const {
     if (FLength < 3 || FLine[FLength - 3] != '*') {
         return false;
     }
-    const int high = HexDigit(FLine[FLength - 2]);
-    const int low = HexDigit(FLine[FLength - 1]);
+    const int high = HexDigitValue(FLine[FLength - 2]);
+    const int low = HexDigitValue(FLine[FLength - 1]);
     if (high < 0 || low < 0) {
         return false;
     }

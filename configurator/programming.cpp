@@ -1,15 +1,14 @@
 // Programming a box through TORVIK: the handler of "Program ZOR box", the
 // timer that notices the end of a run, and locking the window around it.
 #include "configurator/main_form.h"
+#include "configurator/port_choice.h"
 #include "forms/zor_strings.h"
 #include "library/error_box.h"
 #include "paramset/parameter_block.h"
 #include "platform/qt_text.h"
-#include "platform/serial.h"
 #include "platform/string_table.h"
 
 #include <QToolButton>
-#include <cerrno>
 
 namespace zor {
 
@@ -32,15 +31,9 @@ void TMainForm::ProgramClick() {
     }
     // The port must be there and free; it is let go at once, so that TORVIK
     // can have it.
-    const int index = PortComboBox->currentIndex();
-    const std::string port =
-        index >= 0 ? platform::FromQString(PortComboBox->itemText(index)) : std::string();
-    const int fd = platform::OpenSerialPort(port);
-    if (fd < 0) {
-        ShowSystemError(errno, port);
+    if (!TryPort(ChosenPort(*PortComboBox))) {
         return;
     }
-    platform::CloseSerialPort(fd);
 
     ProgrammingOrder order;
     order.block = block;

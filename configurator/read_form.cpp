@@ -1,6 +1,7 @@
 #include "configurator/read_form.h"
 
 #include "configurator/box_report.h"
+#include "configurator/port_choice.h"
 #include "library/form_fonts.h"
 #include "platform/qt_text.h"
 
@@ -44,15 +45,8 @@ void TReadForm::FormShow() {
     PortLabel->setText(platform::ToQString(FPortName));
 }
 
-std::string TReadForm::ChosenPort() const {
-    if (FPortBox == nullptr || FPortBox->currentIndex() < 0) {
-        return std::string();
-    }
-    return platform::FromQString(FPortBox->itemText(FPortBox->currentIndex()));
-}
-
 void TReadForm::TimerTimer() {
-    const std::string port = ChosenPort();
+    const std::string port = FPortBox != nullptr ? ChosenPort(*FPortBox) : std::string();
     if (port != FPortName) {
         FPortName = port;
         PortLabel->setText(QString());

@@ -54,8 +54,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The main window's chosen port, "" when none.
-    std::string ChosenPort() const;
     // Listens on the dialog's port when it opens.
     void Listen();
     // All six kinds have come: the reader is closed and the results shown.

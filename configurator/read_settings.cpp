@@ -2,15 +2,14 @@
 // read dialog over the window and, after OK, shows the box's set in the
 // editor as a new, modified set.
 #include "configurator/main_form.h"
+#include "configurator/port_choice.h"
 #include "configurator/read_form.h"
 #include "library/error_box.h"
 #include "paramset/settings_message.h"
 #include "platform/qt_text.h"
-#include "platform/serial.h"
 #include "platform/string_table.h"
 
 #include <QToolButton>
-#include <cerrno>
 
 namespace zor {
 
@@ -18,15 +17,10 @@ void TMainForm::NewCOMClick() {
     ReadToolButton->setDown(true);
     ReadToolButton->setDown(false);
     // The port must be there and free before anything else is asked.
-    const int index = PortComboBox->currentIndex();
-    const std::string port =
-        index >= 0 ? platform::FromQString(PortComboBox->itemText(index)) : std::string();
-    const int fd = platform::OpenSerialPort(port);
-    if (fd < 0) {
-        ShowSystemError(errno, port);
+    const std::string port = ChosenPort(*PortComboBox);
+    if (!TryPort(port)) {
         return;
     }
-    platform::CloseSerialPort(fd);
     if (!AskSaveChanges()) {
         return;
     }

@@ -5,16 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-// The hexadecimal value after the first occurrence of tag after the reply's
-// first character; 0 when the tag does not occur or no digit follows it.
-std::uint32_t TaggedValue(const char* reply, char tag) {
-    return reply[0] == 0 ? 0 : TaggedHexValue(reply + 1, tag);
-}
-
-} // namespace
-
 bool ParseBootloaderVersion(const char* reply, TBootloaderVersion* version) {
     *version = TBootloaderVersion{};
     if (std::strncmp(reply, "RTBL V", 6) == 0) {
@@ -30,15 +20,7 @@ bool ParseDeviceInfo(const char* reply, TDeviceInfo* info) {
     if (reply[0] != 'R') {
         return false;
     }
-    info->M = TaggedValue(reply, 'M');
-    info->H = TaggedValue(reply, 'H');
-    info->F = TaggedValue(reply, 'F');
-    info->V = TaggedValue(reply, 'V');
-    info->D = TaggedValue(reply, 'D');
-    info->C = TaggedValue(reply, 'C');
-    info->I = TaggedValue(reply, 'I');
-    info->N = TaggedValue(reply, 'N');
-    info->T = TaggedValue(reply, 'T');
+    ScanDeviceValues(reply + 1, info);
     return true;
 }
 
@@ -63,14 +45,7 @@ bool ParseFirmwareValues(const char* reply, TFirmwareInfo* info) {
     if (reply[0] != 'R') {
         return false;
     }
-    info->A = TaggedValue(reply, 'A');
-    info->F = TaggedValue(reply, 'F');
-    info->B = TaggedValue(reply, 'B');
-    info->D = TaggedValue(reply, 'D');
-    if (const char* v = std::strchr(reply + 1, 'V')) {
-        std::uint32_t* const fields[3] = {&info->V1, &info->V2, &info->V3};
-        ScanDotted(v + 1, 16, fields, 3);
-    }
+    ScanFirmwareValues(reply + 1, info);
     return true;
 }
 

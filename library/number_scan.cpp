@@ -18,6 +18,14 @@ int DigitValue(char c, int base) {
 
 } // namespace
 
+int HexDigitValue(char c) {
+    return DigitValue(c, 16);
+}
+
+const char* FindChar(const char* text, char c) {
+    return c != 0 ? std::strchr(text, c) : nullptr;
+}
+
 bool ScanNumber(const char*& p, int base, std::uint32_t* out) {
     const char* s = p;
     while (*s == ' ' || (*s >= '\t' && *s <= '\r')) {
