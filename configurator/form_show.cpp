@@ -51,9 +51,9 @@ void TMainForm::RestoreSettings() {
 }
 
 void TMainForm::CollectArguments() {
-    FArgumentFiles.CollectArguments(
-        FStart.argv, platform::EnvironmentValue("sfxcmd"),
-        [this](const std::string& path) { return OpenParameterFile(path); });
+    for (const auto& list : StartArgumentLists(FStart.argv, platform::EnvironmentValue("sfxcmd"))) {
+        OpenFromArguments(list);
+    }
 }
 
 void TMainForm::OpenFromArguments(const std::vector<std::string>& arguments) {

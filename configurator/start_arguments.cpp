@@ -26,15 +26,13 @@ void TArgumentFiles::OpenFromArguments(const std::vector<std::string>& list, con
     }
 }
 
-void TArgumentFiles::CollectArguments(const std::vector<std::string>& argv,
-                                      const std::optional<std::string>& sfxcmd,
-                                      const OpenFile& open) {
-    std::vector<std::string> list;
+std::vector<std::vector<std::string>> StartArgumentLists(const std::vector<std::string>& argv,
+                                                         const std::optional<std::string>& sfxcmd) {
+    std::vector<std::string> arguments;
     for (const std::string& argument : argv) {
         if (!argument.empty()) {
-            list.push_back(argument);
+            arguments.push_back(argument);
         }
     }
-    OpenFromArguments(list, open);
-    OpenFromArguments(SplitCommandWords(sfxcmd.value_or("")), open);
+    return {arguments, SplitCommandWords(sfxcmd.value_or(""))};
 }

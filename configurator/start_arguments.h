@@ -17,6 +17,11 @@
 // the options at the front.
 std::vector<std::string> ArgumentFiles(const std::vector<std::string>& list);
 
+// The two lists tried in turn: argv without its empty elements, then the
+// words of sfxcmd (none when it is not set).
+std::vector<std::vector<std::string>> StartArgumentLists(const std::vector<std::string>& argv,
+                                                         const std::optional<std::string>& sfxcmd);
+
 class TArgumentFiles {
 public:
     // Opens a file; true when it was shown.
@@ -25,11 +30,6 @@ public:
     // Tries the files of list with open until one opens, unless a file has
     // already opened from the arguments.
     void OpenFromArguments(const std::vector<std::string>& list, const OpenFile& open);
-
-    // Both lists in turn: argv without its empty elements, then the words of
-    // sfxcmd (nothing when it is not set).
-    void CollectArguments(const std::vector<std::string>& argv,
-                          const std::optional<std::string>& sfxcmd, const OpenFile& open);
 
     // A file has opened from the arguments.
     bool Opened() const { return opened_; }

@@ -95,7 +95,11 @@ int RunWindowProgramWith(int& argc, char** argv, const TWindowProgram& program,
             if (window != nullptr) {
                 window->close();
             }
-            QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+            // The loop ends also when the window refused to close (a
+            // question answered as dismissed): quit would ask the windows
+            // again, and a refusal would keep the program running.
+            QMetaObject::invokeMethod(
+                &application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         });
     }
 

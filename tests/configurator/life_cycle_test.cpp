@@ -94,9 +94,10 @@ TEST(FirstShow, RestoresThePortAndTheRecentFilesThatStillExist) {
 TEST(FirstShow, AStoredPortThatIsMissingStaysTheChoiceButNothingIsChecked) {
     ZorStart start;
     start.Plug("ttyUSB0");
-    start.StorePort("ttyUSB7");
+    start.Plug("ttyUSB7");
+    start.StorePort("TTYUSB7"); // another letter case names another port
     auto form = start.Show();
-    EXPECT_EQ(form->Port(), "ttyUSB7");
+    EXPECT_EQ(form->Port(), "TTYUSB7");
     EXPECT_EQ(zor_test::Selected(*form->Controls().PortComboBox), "");
     EXPECT_TRUE(zor_test::CheckedItems(*form->Controls().COMport).empty());
     EXPECT_FALSE(form->Controls().Program->isEnabled());

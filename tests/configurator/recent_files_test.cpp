@@ -49,6 +49,19 @@ TEST(RecentFiles, TenFilesOpenedInTurnLeaveTheNineMostRecentNewestFirst) {
                                         files[4], files[3], files[2]}));
 }
 
+TEST(RecentFiles, OpeningTheCurrentFileAgainPutsItAtTheFront) {
+    ZorStart start;
+    const std::string a = start.Example("road-bike-gsf.ini");
+    const std::string b = start.Example("gear-lever.ini");
+    auto form = start.Show({a});
+    OpenWithDialog(start, *form, b);
+    OpenWithDialog(start, *form, a);
+    EXPECT_EQ(form->RecentFileList(), (std::vector<std::string>{b, a}));
+    OpenWithDialog(start, *form, a);
+    EXPECT_EQ(form->RecentFileList(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(form->CurrentFile(), a);
+}
+
 TEST(RecentFiles, APathWithAnAmpersandShowsAndOpensAsItIs) {
     ZorStart start;
     const std::string odd = start.Example("gear-lever.ini", "R&D &sets.ini");

@@ -45,7 +45,7 @@ struct Opener {
     }
 };
 
-TEST(CollectArguments, TriesTheCommandLineThenSfxcmdUntilAFileOpens) {
+TEST(StartArguments, TheCommandLineThenSfxcmdAreTriedUntilAFileOpens) {
     struct Case {
         const char* what;
         List argv;
@@ -90,7 +90,9 @@ TEST(CollectArguments, TriesTheCommandLineThenSfxcmdUntilAFileOpens) {
     for (const Case& c : cases) {
         Opener opener{c.good, {}};
         TArgumentFiles files;
-        files.CollectArguments(c.argv, c.sfxcmd, opener.Fn());
+        for (const auto& list : StartArgumentLists(c.argv, c.sfxcmd)) {
+            files.OpenFromArguments(list, opener.Fn());
+        }
         EXPECT_EQ(opener.tried, c.tried) << c.what;
         EXPECT_EQ(files.Opened(), c.opened) << c.what;
     }

@@ -3,7 +3,11 @@
 // itself. Started with "throw" as its first argument, a handler of the
 // window throws first; with "modal", the window opens a Qt message box and
 // waits in it (printing "modal" when it is open and "modal closed" when it
-// has closed), and closes only when something else closes it. Message boxes
+// has closed), and closes only when something else closes it; with
+// "refuse", the window prints "open" and asks before it closes, refusing
+// (and printing "refused") when the question is cancelled, as an editor with
+// unsaved changes does.
+// Message boxes
 // shown through platform's service are printed instead of shown.
 #include "library/window_program.h"
 #include "platform/message_box.h"
@@ -49,6 +53,11 @@ public:
         }
         std::fflush(stdout);
         const std::string mode = start.argv.size() > 1 ? start.argv[1] : std::string();
+        if (mode == "refuse") {
+            refuse_ = true;
+            QTimer::singleShot(0, [] { Print("open"); });
+            return;
+        }
         if (mode == "modal") {
             QTimer::singleShot(0, this, [this] {
                 QMessageBox box(QMessageBox::Warning, "Probe", "waiting", QMessageBox::Ok, this);
@@ -71,9 +80,19 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override {
+        if (refuse_ && platform::ShowMessageBox({"save?", "Probe", platform::MessageIcon::Question,
+                                                 platform::MessageButtons::YesNoCancel}) ==
+                           platform::MessageAnswer::Cancel) {
+            Print("refused");
+            event->ignore();
+            return;
+        }
         event->accept();
         emit WindowClosed();
     }
+
+private:
+    bool refuse_ = false;
 };
 
 } // namespace

@@ -97,6 +97,13 @@ TEST(WindowProgram, ATerminationSignalEndsAnOpenBoxAndTheWindowAndThenTheProcess
     EXPECT_NE(run.output.find("modal closed\n"), std::string::npos) << run.output;
 }
 
+TEST(WindowProgram, ATerminationSignalEndsTheProcessAlsoWhenTheWindowRefusesToClose) {
+    const ProbeRun run = RunProbe({"refuse"}, true, SIGTERM, "open\n");
+    EXPECT_FALSE(run.exited) << run.output;
+    EXPECT_EQ(run.termSignal, SIGTERM) << run.output;
+    EXPECT_NE(run.output.find("refused\n"), std::string::npos) << run.output;
+}
+
 TEST(WindowProgram, WithoutADisplayOneLineSaysSo) {
     const ProbeRun run = RunProbe({}, false);
     EXPECT_TRUE(run.exited);
