@@ -242,15 +242,12 @@ TEST_F(ProgrammingJob, RunThatCannotStartLeavesNoFileAndNoThread) {
 // limit makes the write fail as a full disk would.
 TEST_F(ProgrammingJob, SetThatCannotBeWrittenIsNeverHandedToTheLoader) {
     InstallLoader();
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const zor::ProgrammingStartResult started = run.Start(order);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
+    zor::ProgrammingStartResult started;
+    {
+        zor_test::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.Set());
+        started = run.Start(order);
+    }
 
     EXPECT_EQ(started.status, ProgrammingStart::WriteFailed);
     EXPECT_EQ(started.error, EFBIG);

@@ -67,9 +67,9 @@ protected:
         chmod((program_ / "torvik.bin").c_str(), static_cast<mode_t>(mode));
     }
 
-    // ZOR started from its folder without arguments, shown and active.
-    void Start() {
-        form_ = zor_test::StartZor(program_ / "zor");
+    // ZOR started from its folder (with arguments), shown and active.
+    void Start(const std::vector<std::string>& arguments = {}) {
+        form_ = zor_test::StartZor(program_ / "zor", arguments);
         ASSERT_NE(form_, nullptr) << "ZOR's window did not come up";
     }
     const zor::Ui::TMainForm& Ui() const { return form_->Controls(); }
@@ -255,15 +255,11 @@ TEST_F(ProgrammingWindow, RunsThatCannotStartShowWhyAndStartNothing) {
 TEST_F(ProgrammingWindow, SetThatCannotBeWrittenStopsTheRunWithTheReasonAndTheFileName) {
     Start();
     ChoosePort("ttyUSB0");
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    PressF9();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
+    {
+        zor_test::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.Set());
+        PressF9();
+    }
 
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Last().text, platform::SystemErrorText(EFBIG));
@@ -334,6 +330,32 @@ TEST_F(ProgrammingWindow, CommentIsTheAutomaticDescriptionCutToItsLengthOrTheUse
         form_->close();
         form_.reset();
     }
+}
+
+// A value still being typed when F9 is pressed passes its field's exit
+// check first: a GSF speed above the RLF speed is corrected, and the set the
+// loader gets holds the corrected pair the fields show.
+TEST_F(ProgrammingWindow, ValueBeingTypedPassesItsExitCheckBeforeTheSetIsWritten) {
+    Start({std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/road-bike-gsf.ini"});
+    ChoosePort("ttyUSB0");
+    QComboBox* start = Ui().StartComboBox;
+    QComboBox* stop = Ui().StopComboBox;
+    ASSERT_TRUE(start->isEnabled());
+    ASSERT_EQ(stop->currentText(), "10500");
+    start->setFocus();
+    start->lineEdit()->selectAll();
+    QTest::keyClicks(start->lineEdit(), "11000");
+    ASSERT_TRUE(start->hasFocus());
+    PressF9();
+    ASSERT_TRUE(Eventually([&] { return LoaderStarted(); }));
+    ExpectRunEndsAndWindowUnlocks();
+    const int shownStart = start->currentText().toInt();
+    const int shownStop = stop->currentText().toInt();
+    EXPECT_FALSE(shownStart == 11000 && shownStop == 10500) << "the exit check did not run";
+    paramset::ParameterSet set{};
+    ASSERT_TRUE(paramset::ReadParameterFile(set, record_ / "set.ini"));
+    EXPECT_EQ(set.Block.GsfOn, shownStart);
+    EXPECT_EQ(set.Block.RlfOn, shownStop);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // Files a programming run leaves for a test to look at.
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace zor_test {
@@ -34,5 +36,29 @@ TemporaryFiles(const std::string& folder, std::initializer_list<const char*> pre
     }
     return names;
 }
+
+// While it lives, no file of this process may grow beyond bytes: a write
+// past it fails with EFBIG, as on a full disk (SIGXFSZ ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        set_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Set() const { return set_; }
+
+private:
+    rlimit old_{};
+    bool set_ = false;
+};
 
 } // namespace zor_test

@@ -13,13 +13,17 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zor_test {
 
-// ZOR as started from programPath without arguments, shown and active;
+// ZOR as started from programPath with arguments, shown and active;
 // null when the window did not come up.
-inline std::unique_ptr<zor::TMainForm> StartZor(const std::string& programPath) {
-    auto form = std::make_unique<zor::TMainForm>(TStartArguments{{programPath}, programPath});
+inline std::unique_ptr<zor::TMainForm> StartZor(const std::string& programPath,
+                                                const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> argv{programPath};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    auto form = std::make_unique<zor::TMainForm>(TStartArguments{argv, programPath});
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) {
         return nullptr;

@@ -70,12 +70,13 @@ int main(int argc, char** argv) {
     platform::SetMessageBoxService(&boxes);
 
     auto form = std::make_unique<zor::TMainForm>(TStartArguments{{zor, set}, zor});
-    form->move(0, 0);
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get(), 20000)) {
         std::printf("zor: the window did not come up\n");
         return 1;
     }
+    // To the left, out of the way of TORVIK's wizard, which comes up centred.
+    form->move(40, 40);
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get(), 5000)) {
         std::printf("zor: the window did not become active\n");
