@@ -7,6 +7,7 @@
 #include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace bench {
 
@@ -16,7 +17,7 @@ double CpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-BoxProcess::BoxProcess(sim::DeviceFolder& folder, const std::string& port)
+BoxProcess::BoxProcess(sim::DeviceFolder& folder, const std::string& port, sim::BoxConfig config)
     : pty_(std::make_unique<sim::PtyPair>(folder, port)) {
     int control[2];
     if (pipe(control) != 0) {
@@ -32,7 +33,7 @@ BoxProcess::BoxProcess(sim::DeviceFolder& folder, const std::string& port)
         // The box: answers until the host closes its end of the control pipe.
         close(control[1]);
         {
-            sim::SimBox box(pty_->Master(), pty_->Slave());
+            sim::SimBox box(pty_->Master(), pty_->Slave(), std::move(config));
             box.Start();
             char c;
             while (read(control[0], &c, 1) > 0) {

@@ -2,6 +2,7 @@
 // CPU time measured is the host's alone, and that CPU time.
 #pragma once
 
+#include "tests/sim/box_protocol.h"
 #include "tests/sim/pty_pair.h"
 
 #include <memory>
@@ -14,11 +15,11 @@ namespace bench {
 double CpuSeconds();
 
 // A simulated box in a child process on a pseudo-terminal of its own, whose
-// port stands in folder under the given name; it answers at the line speed
-// until the object goes.
+// port stands in folder under the given name; it answers (and, when its
+// configuration says so, reports) at the line speed until the object goes.
 class BoxProcess {
 public:
-    BoxProcess(sim::DeviceFolder& folder, const std::string& port);
+    BoxProcess(sim::DeviceFolder& folder, const std::string& port, sim::BoxConfig config = {});
     ~BoxProcess();
     BoxProcess(const BoxProcess&) = delete;
     BoxProcess& operator=(const BoxProcess&) = delete;

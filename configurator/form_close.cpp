@@ -12,7 +12,8 @@
 namespace zor {
 
 bool TMainForm::FormCloseQuery() {
-    if (FProgrammingThread.joinable()) {
+    // TORVIK still programs the box: the window stays until it has ended.
+    if (FProgramming.Active()) {
         return false;
     }
     return AskSaveChanges();

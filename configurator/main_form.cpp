@@ -126,9 +126,8 @@ TMainForm::~TMainForm() {
     for (QWidget* control : findChildren<QWidget*>()) {
         control->removeEventFilter(this);
     }
-    if (FProgrammingThread.joinable()) {
-        FProgrammingThread.join();
-    }
+    // A run still under way reports to this window: it ends first.
+    FProgramming.WaitForEnd();
 }
 
 void TMainForm::FindToolButtons() {

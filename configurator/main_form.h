@@ -22,6 +22,7 @@
 #include "configurator/form_icons.h"
 #include "configurator/level_rules.h"
 #include "configurator/port_menu_state.h"
+#include "configurator/programming_job.h"
 #include "configurator/start_arguments.h"
 #include "library/start_arguments.h"
 #include "paramset/parameter_block.h"
@@ -61,7 +62,10 @@ struct TToolButtons {
     QToolButton* ProgramToolButton = nullptr;
 };
 
-class TMainForm : public QMainWindow, private Ui::TMainForm, private TToolButtons {
+class TMainForm : public QMainWindow,
+                  private Ui::TMainForm,
+                  private TToolButtons,
+                  private ProgrammingListener {
     Q_OBJECT
 
 public:
@@ -82,7 +86,10 @@ public:
     int ExpertStep() const { return FExpertStep; }
     const std::string& VersionText() const { return FVersionText; }
     const std::vector<std::string>& RecentFileList() const { return FRecentFileList; }
-    bool ProgrammingDone() const { return FProgrammingDone.load(); }
+    // A run's thread exists (ProgramClick started it, the timer has not yet
+    // joined it); its done flag is set once TORVIK has ended.
+    bool ProgrammingRunning() const { return FProgramming.Active(); }
+    bool ProgrammingDone() const { return FProgramming.Done(); }
     bool ProgrammingActive() const { return FProgrammingActive; }
     bool AutoUpdatePort() const { return FAutoUpdatePort; }
     const std::string& Port() const { return FPort; }
@@ -206,6 +213,9 @@ public:
     void EnableHardwareCommands();
 
     // Programming a box (programming.cpp).
+    // Hears of TORVIK's end on the programming thread (tests, the bench);
+    // set it while no run is active.
+    void SetProgrammingObserver(ProgrammingListener* observer) { FProgrammingObserver = observer; }
     void ProgramClick();
     void TimerTimer();
     void BeginProgramming();
@@ -231,6 +241,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // TORVIK has ended (on the programming thread): tells the observer.
+    void LoaderEnded(const platform::ProcessResult& result) override;
     // Level commands: take the level, or refuse it (detail_levels.cpp).
     void TakeLevel(TDetailLevel level);
     void CheckLevel(TDetailLevel level);
@@ -265,9 +277,9 @@ private:
     int FExtendedStep = 0; // height the Novice level takes off for ExtendedPanel
     int FExpertStep = 0;   // height Novice and Advanced take off for ExpertPanel
     std::string FVersionText;
-    std::vector<std::string> FRecentFileList;  // most recent first, at most nine
-    std::atomic<bool> FProgrammingDone{false}; // set by the programming thread
-    std::thread FProgrammingThread;            // joinable while a run is under way
+    std::vector<std::string> FRecentFileList; // most recent first, at most nine
+    // The programming run: its thread and the done flag that thread sets.
+    ProgrammingRun FProgramming{this};
     bool FProgrammingActive = false;
     bool FAutoUpdatePort = false;
     std::string FPort;
@@ -284,6 +296,8 @@ private:
     QTimer Timer; // 500 ms, the programming run's check
     platform::FileDialogRequest SaveDialog;
     platform::FileDialogRequest OpenDialog;
+
+    std::atomic<ProgrammingListener*> FProgrammingObserver{nullptr};
 
     TStartArguments FStart;
     TArgumentFiles FArgumentFiles;                   // a file opened from the arguments

@@ -1,91 +1,9 @@
 #include "library/bootloader_replies.h"
 
+#include "library/number_scan.h"
+
 #include <cstdint>
 #include <cstring>
-
-namespace {
-
-int DigitValue(char c, int base) {
-    int v = -1;
-    if (c >= '0' && c <= '9') {
-        v = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        v = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        v = c - 'A' + 10;
-    }
-    return v < base ? v : -1;
-}
-
-// Reads an unsigned number in base 10 or 16 as the C library does,
-// saturating at 2^32 - 1. p moves past the number; false when no digit came
-// (p is then unchanged).
-bool ScanNumber(const char*& p, int base, std::uint32_t* out) {
-    const char* s = p;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) {
-        ++s;
-    }
-    bool negative = false;
-    if (*s == '+' || *s == '-') {
-        negative = *s == '-';
-        ++s;
-    }
-    if (base == 16 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && DigitValue(s[2], 16) >= 0) {
-        s += 2;
-    }
-    if (DigitValue(*s, base) < 0) {
-        return false;
-    }
-    std::uint64_t value = 0;
-    bool saturated = false;
-    for (int d; (d = DigitValue(*s, base)) >= 0; ++s) {
-        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-        if (value > 0xFFFFFFFFu) {
-            saturated = true;
-            value = 0xFFFFFFFFu;
-        }
-    }
-    std::uint32_t v = static_cast<std::uint32_t>(value);
-    if (negative && !saturated) {
-        v = 0u - v;
-    }
-    *out = v;
-    p = s;
-    return true;
-}
-
-// Numbers separated by '.' as a scanf format "%u.%u..." reads them: stops at
-// the first number or separator that does not match; the rest stay as they are.
-void ScanDotted(const char* p, int base, std::uint32_t* const* fields, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            if (*p != '.') {
-                return;
-            }
-            ++p;
-        }
-        if (!ScanNumber(p, base, fields[i])) {
-            return;
-        }
-    }
-}
-
-// The hexadecimal value after the first occurrence of tag after the reply's
-// first character; 0 when the tag does not occur or no digit follows it.
-std::uint32_t TaggedValue(const char* reply, char tag) {
-    if (reply[0] == 0) {
-        return 0;
-    }
-    const char* at = std::strchr(reply + 1, tag);
-    std::uint32_t value = 0;
-    if (at != nullptr) {
-        const char* p = at + 1;
-        ScanNumber(p, 16, &value);
-    }
-    return value;
-}
-
-} // namespace
 
 bool ParseBootloaderVersion(const char* reply, TBootloaderVersion* version) {
     *version = TBootloaderVersion{};
@@ -102,15 +20,7 @@ bool ParseDeviceInfo(const char* reply, TDeviceInfo* info) {
     if (reply[0] != 'R') {
         return false;
     }
-    info->M = TaggedValue(reply, 'M');
-    info->H = TaggedValue(reply, 'H');
-    info->F = TaggedValue(reply, 'F');
-    info->V = TaggedValue(reply, 'V');
-    info->D = TaggedValue(reply, 'D');
-    info->C = TaggedValue(reply, 'C');
-    info->I = TaggedValue(reply, 'I');
-    info->N = TaggedValue(reply, 'N');
-    info->T = TaggedValue(reply, 'T');
+    ScanDeviceValues(reply + 1, info);
     return true;
 }
 
@@ -135,14 +45,7 @@ bool ParseFirmwareValues(const char* reply, TFirmwareInfo* info) {
     if (reply[0] != 'R') {
         return false;
     }
-    info->A = TaggedValue(reply, 'A');
-    info->F = TaggedValue(reply, 'F');
-    info->B = TaggedValue(reply, 'B');
-    info->D = TaggedValue(reply, 'D');
-    if (const char* v = std::strchr(reply + 1, 'V')) {
-        std::uint32_t* const fields[3] = {&info->V1, &info->V2, &info->V3};
-        ScanDotted(v + 1, 16, fields, 3);
-    }
+    ScanFirmwareValues(reply + 1, info);
     return true;
 }
 

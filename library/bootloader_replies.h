@@ -3,9 +3,8 @@
 // NUL-terminated, usually ended by '\n'; it begins with 'R' when the box
 // accepted the command and with 'E' when it refused it.
 //
-// Numbers are read the way the C library's scanf reads them (leading white
-// space, an optional sign, for hexadecimal an optional "0x"), except that a
-// value above 2^32 - 1 saturates instead of overflowing.
+// Numbers are read as library/number_scan.h reads them: the way the C
+// library's scanf does, except that a value above 2^32 - 1 saturates.
 #pragma once
 
 #include "library/device_info.h"

@@ -17,6 +17,11 @@ bool IsRegularFile(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool IsReadableFile(const std::string& path) {
     // Opening a serial device would raise its modem lines: the reader looks
     // first, and a named pipe does not block it.

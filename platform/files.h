@@ -17,6 +17,9 @@ bool IsReadableFile(const std::string& path);
 // True when path names a regular file (links followed). Nothing is opened.
 bool IsRegularFile(const std::string& path);
 
+// True when path names a folder (links followed). Nothing is opened.
+bool IsFolder(const std::string& path);
+
 // True when path opens for reading, whatever it is (a pipe is opened
 // without waiting, a terminal never becomes the controlling one); it is
 // closed again at once.

@@ -126,6 +126,33 @@ struct SerialQueues {
 // False (queues 0) when the port cannot tell, e.g. after it disappeared.
 bool GetSerialQueues(int fd, SerialQueues& queues);
 
+// The line errors a port's driver has counted (real UARTs and most USB
+// adapters count them; a pseudo-terminal counts none), kept by the caller
+// between two calls of ClearSerialErrors.
+struct SerialErrorCounts {
+    bool known = false; // false until the first call took the port's counts
+    std::uint32_t frame = 0;
+    std::uint32_t overrun = 0;
+    std::uint32_t parity = 0;
+    std::uint32_t brk = 0;
+    std::uint32_t bufferOverrun = 0;
+};
+
+// Bits of the error mask of ClearSerialErrors.
+enum : std::uint32_t {
+    kSerialBufferOverrun = 0x01, // the input buffer overflowed
+    kSerialOverrun = 0x02,       // a byte was lost in the UART
+    kSerialParityError = 0x04,
+    kSerialFrameError = 0x08,
+    kSerialBreak = 0x10,
+    kSerialPortFailed = 0x100, // the queues cannot be read or the line hung up (adapter gone)
+};
+
+// The port's error state since the previous call with the same counts (the
+// first call only takes the counts and reports no line error), and the bytes
+// waiting in its queues (0 when the port failed).
+std::uint32_t ClearSerialErrors(int fd, SerialErrorCounts& counts, SerialQueues& queues);
+
 // Reads what has arrived, up to size bytes, without waiting. Returns the
 // number of bytes read (0 when nothing waits), or -1 when the port failed
 // (for example it has gone away).

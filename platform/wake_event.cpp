@@ -1,7 +1,9 @@
 #include "platform/wake_event.h"
 
 #include <cstdint>
+#include <poll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -27,6 +29,21 @@ void WakeEvent::Drain() {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t n = read(fd_, &count, sizeof count);
     }
+}
+
+bool WakeEvent::Wait(unsigned timeoutMs) {
+    if (fd_ < 0) {
+        const timespec pause{static_cast<time_t>(timeoutMs / 1000),
+                             static_cast<long>(timeoutMs % 1000) * 1000000L};
+        nanosleep(&pause, nullptr);
+        return false;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    const bool signalled = ::poll(&p, 1, static_cast<int>(timeoutMs)) > 0;
+    if (signalled) {
+        Drain();
+    }
+    return signalled;
 }
 
 } // namespace platform

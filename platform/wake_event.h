@@ -15,6 +15,9 @@ public:
 
     void Signal();
     void Drain();
+    // Waits up to timeoutMs milliseconds for a signal (true) and drains it;
+    // false when the time ran out (or, without a descriptor, after sleeping).
+    bool Wait(unsigned timeoutMs);
     // The descriptor to poll for input; -1 when none could be made (the
     // waits then end only by their time-out).
     int Fd() const { return fd_; }

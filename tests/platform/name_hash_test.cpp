@@ -46,7 +46,10 @@ TEST(NameHash, ManyNamesSpreadOverTheLowBits) {
     // places shared, for any key the process drew.
     std::set<std::uint64_t> places;
     for (int i = 0; i < 4096; ++i) {
-        places.insert(platform::HashNameNoCase("k" + std::to_string(i)) & 8191);
+        // Built piece by piece: GCC 12 at -O3 warns wrongly about "k" + text.
+        std::string name(1, 'k');
+        name += std::to_string(i);
+        places.insert(platform::HashNameNoCase(name) & 8191);
     }
     EXPECT_GT(places.size(), 3000u);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -286,6 +287,28 @@ TEST(SerialOpen, APortHeldExclusivelyByAnotherProgramIsInUse) {
     ::close(other);
     Port port("ttyUSB3");
     EXPECT_GE(port.fd(), 0) << "free again once the holder gave it up";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SerialErrors, APortThatHungUpIsAFailedPortAndALiveOneCountsItsInput) {
+    auto pty = std::make_unique<sim::PtyPair>("ttyERR0");
+    Port port(pty->PortName());
+    ASSERT_GE(port.fd(), 0);
+    platform::SerialErrorCounts counts;
+    platform::SerialQueues queues;
+    EXPECT_EQ(platform::ClearSerialErrors(port.fd(), counts, queues), 0u);
+    ASSERT_TRUE(pty->Write("abc"));
+    WaitForInput(port.fd(), 3);
+    EXPECT_EQ(platform::ClearSerialErrors(port.fd(), counts, queues), 0u);
+    EXPECT_EQ(queues.input, 3u);
+    // The adapter is pulled out: the line hangs up.
+    pty->CloseMaster();
+    EXPECT_EQ(platform::ClearSerialErrors(port.fd(), counts, queues) & platform::kSerialPortFailed,
+              platform::kSerialPortFailed);
+    EXPECT_EQ(queues.input, 0u);
 }
 
 } // namespace

@@ -24,10 +24,51 @@ int HexValue(std::uint8_t c) {
 
 } // namespace
 
+// Time from leaving the bootloader to the firmware's first report.
+constexpr std::uint64_t kFirmwareStartMs = 50;
+
 BoxProtocol::BoxProtocol(BoxConfig config) : config_(std::move(config)) {
     if (config_.awake) {
         state_ = BoxState::Prompting;
+    } else if (config_.reports.on) {
+        StartReports(0);
     }
+}
+
+void BoxProtocol::StartReports(std::uint64_t atMs) {
+    state_ = BoxState::Reporting;
+    baud_ = kReportBaud;
+    nextReportMs_ = atMs;
+}
+
+std::uint32_t BoxProtocol::ReceiveBaud() const {
+    // The firmware does not listen; the bootloader does, at its own speed.
+    return state_ == BoxState::Reporting ? 9600 : baud_;
+}
+
+std::vector<std::uint8_t> BoxProtocol::HeldParameterPage() {
+    const auto& data = pages_['N'];
+    const auto programmed = data.find(kParameterPage);
+    return programmed != data.end() ? programmed->second : config_.parameterPage;
+}
+
+std::vector<Chunk> BoxProtocol::ReportPass(std::uint64_t nowMs) {
+    const ReportConfig& reports = config_.reports;
+    if (reports.vanishAfterCycles != 0 && reportCycles_ >= reports.vanishAfterCycles) {
+        vanishDue_ = true;
+        return {};
+    }
+    if (reports.cycles != 0 && reportCycles_ >= reports.cycles) {
+        return {};
+    }
+    const std::string cycle =
+        ReportCycle(reports, config_.identity, HeldParameterPage(), reportCycles_);
+    ++reportCycles_;
+    // The next cycle follows when this one has left the line (rounded up to
+    // the millisecond), and after the pause.
+    const std::uint64_t wireMs = (cycle.size() * 10 * 1000 + kReportBaud - 1) / kReportBaud;
+    nextReportMs_ = nowMs + wireMs + reports.pauseMs;
+    return {Chunk{cycle}};
 }
 
 std::uint32_t BoxProtocol::BaudForLetter(char letter) {
@@ -106,6 +147,12 @@ bool BoxProtocol::WakeLetter(std::uint8_t byte) {
 std::vector<Chunk> BoxProtocol::OnByte(std::uint8_t byte, std::uint64_t nowMs) {
     switch (state_) {
     case BoxState::Left:
+        return {};
+    case BoxState::Reporting:
+        if (WakeLetter(byte)) {
+            baud_ = 9600;
+            return Prompt(nowMs);
+        }
         return {};
     case BoxState::Asleep:
         return WakeLetter(byte) ? Prompt(nowMs) : std::vector<Chunk>{};
@@ -223,9 +270,15 @@ std::vector<Chunk> BoxProtocol::CommandByte(std::uint8_t byte, std::uint64_t now
     case 'Z':
         return Answer(c, "R", nowMs);
     case 'Y': {
-        std::vector<Chunk> out = Answer(c, "R", nowMs);
+        // The firmware starts once the answer has left, and reports at its
+        // own speed.
+        std::vector<Chunk> out = Answer(c, "R", nowMs, config_.reports.on ? kReportBaud : 0);
         if (LastAccepted()) {
             state_ = BoxState::Left;
+            if (config_.reports.on) {
+                state_ = BoxState::Reporting;
+                nextReportMs_ = nowMs + kFirmwareStartMs;
+            }
         }
         return out;
     }
@@ -235,6 +288,9 @@ std::vector<Chunk> BoxProtocol::CommandByte(std::uint8_t byte, std::uint64_t now
 }
 
 std::vector<Chunk> BoxProtocol::OnTimer(std::uint64_t nowMs) {
+    if (state_ == BoxState::Reporting && nowMs >= nextReportMs_) {
+        return ReportPass(nowMs);
+    }
     if (state_ == BoxState::Prompting && nowMs >= nextPromptMs_) {
         return Prompt(nowMs);
     }
@@ -248,6 +304,12 @@ std::vector<Chunk> BoxProtocol::OnTimer(std::uint64_t nowMs) {
 }
 
 std::uint64_t BoxProtocol::NextEventMs() const {
+    if (state_ == BoxState::Reporting) {
+        const ReportConfig& reports = config_.reports;
+        const bool done = reports.cycles != 0 && reportCycles_ >= reports.cycles &&
+                          (reports.vanishAfterCycles == 0 || vanishDue_);
+        return done || vanishDue_ ? kNoEvent : nextReportMs_;
+    }
     if (state_ == BoxState::Prompting) {
         return nextPromptMs_;
     }

@@ -6,9 +6,16 @@
 // The box as simulated: asleep until it has seen the wake-up letters, then it
 // prompts with '>' until 'A' arrives, answers 'R' and takes one-byte commands.
 // Every reply is one line that begins with 'R' (accepted) or 'E' (refused,
-// with an error text) and ends with '\n'. After 'Y' the bootloader has left;
-// the firmware's own report lines are not simulated.
+// with an error text) and ends with '\n'. After 'Y' the bootloader has left.
+//
+// With reports on (ReportConfig), the box's firmware runs from the start: it
+// sends its report lines (report_lines.h) at 57600 baud, cycle after cycle,
+// and goes back to reporting after 'Y', then with the parameter page it was
+// programmed with. Its bootloader still listens at 9600 baud meanwhile, as
+// at a box that is switched on while the host sends the wake-up letters.
 #pragma once
+
+#include "tests/sim/report_lines.h"
 
 #include <cstdint>
 #include <deque>
@@ -70,6 +77,10 @@ struct BoxConfig {
     int ignoreHandshakes = 0;            // this many 'A' get no answer: the box falls asleep
     int refuseHandshakes = 0;            // this many 'A' get "E busy"; the box wants 'z' then
     std::uint32_t blockTimeoutMs = 1000; // a block's text that stalls is dropped
+    ReportConfig reports;                // the firmware's report lines
+    // The parameter page (0xDD) the box holds until it is programmed with
+    // another: 256 bytes.
+    std::vector<std::uint8_t> parameterPage = DefaultParameterPage();
 };
 
 // A chunk of bytes the box sends; it starts no earlier than delayMs after the
@@ -82,7 +93,7 @@ struct Chunk {
     std::uint32_t switchToBaud = 0;
 };
 
-enum class BoxState { Asleep, Prompting, WaitingForZ, Command, BlockText, Left };
+enum class BoxState { Asleep, Prompting, WaitingForZ, Command, BlockText, Left, Reporting };
 
 // One block the box has taken ('L' firmware, 'N' data, or another command).
 struct StoredBlock {
@@ -111,7 +122,9 @@ public:
 
     // What happened.
     BoxState State() const { return state_; }
+    // The speed the box sends at, and the one it listens at.
     std::uint32_t Baud() const { return baud_; }
+    std::uint32_t ReceiveBaud() const;
     void SetBaud(std::uint32_t baud) { baud_ = baud; }
     const std::string& Commands() const { return commands_; } // command bytes taken
     const std::vector<StoredBlock>& Blocks() const { return blocks_; }
@@ -120,6 +133,14 @@ public:
         return pages_[command];
     }
     int KeepAlives() const { return keepAlives_; }
+    // The report cycles the box has begun to send.
+    std::uint64_t ReportCycles() const { return reportCycles_; }
+    // The parameter page the box holds: the one programmed last, else the
+    // one it was given.
+    std::vector<std::uint8_t> HeldParameterPage();
+    // The box's reports call for its port to go away (vanishAfterCycles).
+    bool VanishDue() const { return vanishDue_; }
+    static constexpr std::uint32_t kReportBaud = 57600;
 
     static std::uint32_t BaudForLetter(char letter);
 
@@ -131,6 +152,8 @@ private:
     std::vector<Chunk> Prompt(std::uint64_t nowMs);
     std::vector<Chunk> EndBlock(char command, std::uint64_t nowMs);
     std::vector<Chunk> CommandByte(std::uint8_t byte, std::uint64_t nowMs);
+    void StartReports(std::uint64_t atMs);
+    std::vector<Chunk> ReportPass(std::uint64_t nowMs);
 
     BoxConfig config_;
     BoxState state_ = BoxState::Asleep;
@@ -148,6 +171,9 @@ private:
     std::map<char, Reply> overrides_;
     int keepAlives_ = 0;
     std::string lastReply_; // the text of the latest answer, empty when silent
+    std::uint64_t nextReportMs_ = 0;
+    std::uint64_t reportCycles_ = 0;
+    bool vanishDue_ = false;
 };
 
 } // namespace sim

@@ -176,7 +176,7 @@ std::uint64_t SimBox::BytesIn() const {
 
 std::uint64_t SimBox::BytesOut() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return sent_.size();
+    return sent_.size() + reportBytesOut_;
 }
 
 bool SimBox::WaitFor(const std::function<bool(BoxProtocol&)>& pred, std::uint32_t timeoutMs) {
@@ -220,7 +220,7 @@ void SimBox::Run() {
     while (!stop_ && !gone_) {
         const std::uint64_t now = NowNs();
         const std::uint64_t nowMs = (now - startNs_) / 1'000'000ull;
-        if (vanishNow_) {
+        if (vanishNow_ || protocol_.VanishDue()) {
             Vanish();
             break;
         }
@@ -235,13 +235,21 @@ void SimBox::Run() {
         while (!vanishNow_ && (n = read(master_, buf, sizeof buf)) > 0) {
             for (ssize_t i = 0; i < n; ++i) {
                 rxFreeNs = std::max(now, rxFreeNs) + ByteNs(hostBaud ? hostBaud : 9600);
-                const bool garbled = hostBaud != protocol_.Baud();
+                const bool garbled = hostBaud != protocol_.ReceiveBaud();
                 received_.push_back(
                     LineByte{(rxFreeNs - startNs_) / 1'000'000ull, buf[i], garbled});
                 changed = true;
                 if (!garbled) {
-                    Enqueue(protocol_.OnByte(buf[i], (rxFreeNs - startNs_) / 1'000'000ull),
-                            rxFreeNs);
+                    const bool reporting = protocol_.State() == BoxState::Reporting;
+                    std::vector<Chunk> answer =
+                        protocol_.OnByte(buf[i], (rxFreeNs - startNs_) / 1'000'000ull);
+                    if (reporting && protocol_.State() != BoxState::Reporting) {
+                        // Woken into its bootloader, as when switched on
+                        // anew: the firmware's lines stop where they are.
+                        tx_.clear();
+                        txDueNs = 0;
+                    }
+                    Enqueue(answer, rxFreeNs);
                 }
                 if (vanishAfter_ != 0 && received_.size() >= vanishAfter_) {
                     vanishNow_ = true;
@@ -269,10 +277,19 @@ void SimBox::Run() {
             const std::uint8_t out =
                 LineBaud() == protocol_.Baud() ? front.byte : Garble(front.byte);
             const ssize_t w = write(master_, &out, 1);
-            if (w != 1) {
+            const bool lost = w != 1 && protocol_.State() == BoxState::Reporting;
+            if (w != 1 && !lost) {
                 break; // the host's input is full: try again shortly
             }
-            sent_.push_back(LineByte{(txDueNs - startNs_) / 1'000'000ull, out, out != front.byte});
+            // Reports go out whether or not anyone listens: what the host's
+            // full input cannot take is lost, as on a real line.
+            // Report bytes are only counted: a box may report for hours.
+            if (protocol_.State() == BoxState::Reporting) {
+                reportBytesOut_ += lost ? 0 : 1;
+            } else {
+                sent_.push_back(
+                    LineByte{(txDueNs - startNs_) / 1'000'000ull, out, out != front.byte});
+            }
             changed = true;
             txFreeNs = txDueNs;
             txDueNs = 0;

@@ -60,7 +60,8 @@ public:
     void DisappearAfter(std::size_t count);
     bool Gone() const;
 
-    // Everything the box received (garbled bytes included) and sent.
+    // Everything the box received (garbled bytes included) and sent (its
+    // report lines only counted, in BytesOut).
     std::vector<LineByte> Received() const;
     std::vector<LineByte> Sent() const;
     std::string ReceivedText() const; // received bytes that were not garbled
@@ -104,6 +105,7 @@ private:
     bool vanishNow_ = false;
     bool gone_ = false;
     std::size_t vanishAfter_ = 0; // 0 = never
+    std::uint64_t reportBytesOut_ = 0;
     std::uint64_t startNs_ = 0;
     std::thread thread_;
 };

@@ -4,6 +4,7 @@
 // and answers on that port until it gets SIGINT or SIGTERM; then it prints
 // what it was sent and, with --dump, writes every page it stored into a
 // file. zor_sim_box --help tells every option.
+#include "library/bootloader_file.h"
 #include "platform/serial.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/sim/sim_box.h"
@@ -15,15 +16,22 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr char kUsage[] = "usage: zor_sim_box [--port NAME] [--bootloader LINE] [--device LINE]\n"
-                          "       [--firmware-name LINE] [--firmware LINE] [--awake]\n"
-                          "       [--refuse LETTERS] [--silent LETTERS] [--late LETTER=MS]\n"
-                          "       [--ignore-handshakes N] [--refuse-handshakes N]\n"
-                          "       [--prompt-interval MS] [--vanish-after BYTES] [--dump FILE]\n"
-                          "       zor_sim_box --help\n";
+constexpr char kUsage[] =
+    "usage: zor_sim_box [--port NAME] [--bootloader LINE] [--device LINE]\n"
+    "       [--firmware-name LINE] [--firmware LINE] [--awake]\n"
+    "       [--refuse LETTERS] [--silent LETTERS] [--late LETTER=MS]\n"
+    "       [--ignore-handshakes N] [--refuse-handshakes N]\n"
+    "       [--prompt-interval MS] [--vanish-after BYTES] [--dump FILE]\n"
+    "       [--parameters FILE] [--reports] [--report-pause MS]\n"
+    "       [--report-cycles N] [--report-kinds LETTERS] [--report-line TEXT]\n"
+    "       [--bad-checksum LETTERS] [--overlong-line N]\n"
+    "       [--unknown-tags LETTERS] [--line-ends crlf|lf|cr|mixed]\n"
+    "       [--vanish-after-cycles N]\n"
+    "       zor_sim_box --help\n";
 
 constexpr char kHelp[] =
     "\n"
@@ -61,6 +69,10 @@ constexpr char kHelp[] =
     "                             512 lowercase hex digits>\n"
     "                           (L firmware, N data; the same page written twice is\n"
     "                           there once, with its last contents)\n"
+    "  --parameters FILE        the parameter page (0xDD) the box holds until it is\n"
+    "                           programmed: the one in FILE's data section (a data\n"
+    "                           file as sennox writes it); default: a road bike's\n"
+    "                           four-cylinder set with gear shift flash\n"
     "  --help                   this text\n"
     "\n"
     "LINE is a whole reply without its line end; a reply that begins with R\n"
@@ -78,8 +90,38 @@ constexpr char kHelp[] =
     "                                    handshake's A is not affected)\n"
     "  Z  finish                      Y  leave the bootloader\n"
     "\n"
+    "Report mode. With --reports the box's firmware runs: it sends its report\n"
+    "lines at 57600 baud, paced as on a real line, cycle after cycle without a\n"
+    "pause, whether anyone listens or not (ZOR's \"Read settings from ZOR box\"\n"
+    "reads them). A cycle is one line of each kind, in this order:\n"
+    "  ?T<cycle number>*CS           ?M<identity: M H F V D I N C T>*CS\n"
+    "  ?A<firmware: A F V B D>*CS    ?N<firmware name>*CS\n"
+    "  ?C<comment>*CS                ?<settings description>*CS (begins with S)\n"
+    "each ended by CR LF. CS is the checksum: the sum of the bytes before \"*\"\n"
+    "plus their number, modulo 256, in two hexadecimal digits. The identity and\n"
+    "the firmware are those of --device, --firmware-name and --firmware; the\n"
+    "comment and the description are those of the parameter page the box\n"
+    "holds. The bootloader still listens at 9600 baud: a host that sends the\n"
+    "wake-up letters finds it as at a box switched on; once the host has\n"
+    "programmed it and sent Y the box reports again, with the new parameters.\n"
+    "Without --reports the box is silent until it is woken.\n"
+    "  --reports                the firmware reports\n"
+    "  --report-pause MS        a pause of MS ms after each cycle\n"
+    "  --report-cycles N        the box falls silent after N cycles\n"
+    "  --report-kinds LETTERS   the lines of a cycle, in order (default TMANCS)\n"
+    "  --report-line TEXT       send TEXT (tag letter first) in place of the box's\n"
+    "                           own line of that kind; may be given again\n"
+    "  --bad-checksum LETTERS   the lines of these kinds carry a wrong checksum\n"
+    "  --overlong-line N        each cycle begins with a line of N characters before\n"
+    "                           its line end (more than 254 is too long for ZOR)\n"
+    "  --unknown-tags LETTERS   each cycle begins with a line of each of these tags\n"
+    "  --line-ends KIND         crlf (default), lf, cr, or mixed (CR LF, LF, CR,\n"
+    "                           LF CR and CR CR LF in turn)\n"
+    "  --vanish-after-cycles N  the port goes away after N cycles\n"
+    "\n"
     "Exit status: 0 after SIGINT or SIGTERM, and for --help; 2 for a wrong\n"
-    "command line; 1 when the port or the dump file cannot be made.\n";
+    "command line; 1 when the port or the dump file cannot be made, or the\n"
+    "parameters file holds no page 0xDD.\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -116,12 +158,27 @@ bool ParseCount(const char* text, std::uint32_t* out) {
     return true;
 }
 
+// The parameter page of a data file's data section; false when it has none.
+bool LoadParameterPage(const std::string& path, std::vector<std::uint8_t>* page) {
+    TBootloaderFile file;
+    if (!file.Load(path)) {
+        return false;
+    }
+    for (const s_BL_Block& block : file.DataBlocks) {
+        if (block.page == sim::kParameterPage) {
+            page->assign(block.data, block.data + kPageSize);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string port = "ttySIM0";
     sim::BoxConfig config;
-    std::string refuse, silent, dump;
+    std::string refuse, silent, dump, parameters;
     char lateLetter = 0;
     std::uint32_t lateMs = 0, vanishAfter = 0, n = 0;
     for (int i = 1; i < argc; ++i) {
@@ -134,6 +191,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "--awake") {
             config.awake = true;
+        } else if (arg == "--reports") {
+            config.reports.on = true;
         } else if (!hasValue) {
             return Usage();
         } else if (arg == "--port") {
@@ -169,6 +228,38 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--vanish-after" && ParseCount(argv[i + 1], &vanishAfter)) {
             ++i;
+        } else if (arg == "--parameters") {
+            parameters = argv[++i];
+        } else if (arg == "--report-pause" && ParseCount(argv[i + 1], &n)) {
+            config.reports.pauseMs = n;
+            ++i;
+        } else if (arg == "--report-cycles" && ParseCount(argv[i + 1], &n)) {
+            config.reports.cycles = n;
+            ++i;
+        } else if (arg == "--report-kinds") {
+            config.reports.kinds = argv[++i];
+        } else if (arg == "--report-line" && argv[i + 1][0] != 0) {
+            config.reports.text[argv[i + 1][0]] = argv[i + 1];
+            ++i;
+        } else if (arg == "--bad-checksum") {
+            config.reports.badChecksums = argv[++i];
+        } else if (arg == "--overlong-line" && ParseCount(argv[i + 1], &n)) {
+            config.reports.overlongLine = n;
+            ++i;
+        } else if (arg == "--unknown-tags") {
+            config.reports.unknownTags = argv[++i];
+        } else if (arg == "--line-ends") {
+            const std::string kind = argv[++i];
+            if (kind == "crlf" || kind == "lf" || kind == "cr") {
+                config.reports.lineEnd = kind == "crlf" ? "\r\n" : kind == "lf" ? "\n" : "\r";
+            } else if (kind == "mixed") {
+                config.reports.mixedLineEnds = true;
+            } else {
+                return Usage();
+            }
+        } else if (arg == "--vanish-after-cycles" && ParseCount(argv[i + 1], &n)) {
+            config.reports.vanishAfterCycles = n;
+            ++i;
         } else {
             return Usage();
         }
@@ -181,6 +272,12 @@ int main(int argc, char** argv) {
                      "zor_sim_box: \"%s\" is no port name (1 to %zu characters, no \"/\")\n",
                      port.c_str(), platform::kMaxPortNameLength);
         return 2;
+    }
+
+    if (!parameters.empty() && !LoadParameterPage(parameters, &config.parameterPage)) {
+        std::fprintf(stderr, "zor_sim_box: %s holds no parameter page 0x%X\n", parameters.c_str(),
+                     static_cast<unsigned>(sim::kParameterPage));
+        return 1;
     }
 
     // Block the signals before the box's thread starts, so that only
@@ -231,6 +328,9 @@ int main(int argc, char** argv) {
         std::printf("commands: %s\nblocks: %zu (firmware pages %zu, data pages %zu)\n",
                     p.Commands().c_str(), p.Blocks().size(), p.Pages('L').size(),
                     p.Pages('N').size());
+        if (p.Config().reports.on) {
+            std::printf("report cycles: %llu\n", static_cast<unsigned long long>(p.ReportCycles()));
+        }
         return 0;
     });
     std::printf("bytes in %llu, out %llu, box at %u baud\n",

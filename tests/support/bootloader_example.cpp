@@ -95,28 +95,14 @@ void Describe(const TBootloaderFile& file) {
 
 int Make(const std::string& dir) {
     using namespace test_support;
-    // The ZOR box as the converter's data files name it: M 1 and
-    // H 20041001 to 20041002, so that the examples and converted parameter
-    // sets fit one device.
-    const DeviceRanges kZorBox = {.HMin = 20041001, .HMax = 20041002, .MMin = 1, .MMax = 1};
-    const TBootloaderFile firmware = MakeFirmware({.name = "ZOR box firmware",
-                                                   .A = 1,
-                                                   .F = 3,
-                                                   .V1 = 2,
-                                                   .V2 = 1,
-                                                   .V3 = 0,
-                                                   .B = 1,
-                                                   .D = 20260101,
-                                                   .device = kZorBox,
-                                                   .seed = 0x5EED,
-                                                   .blocks = 48});
+    const TBootloaderFile firmware = MakeExampleFirmware();
     const TBootloaderFile data =
         MakeData({.pages = {0x0FC0},
                   .title = "ZOR parameter set: 4 cylinders, gear shift flash",
                   .timeStamp = static_cast<std::uint32_t>(883612800), // 2028-01-01
                   .versionMin = Version(2, 0, 0, 0),
                   .versionMax = Version(2, 0xFFFF, 0xFFFF, 0xFFFF),
-                  .device = kZorBox,
+                  .device = kExampleBox,
                   .seed = 1});
     TBootloaderFile fw = firmware;
     TBootloaderFile dt = data;

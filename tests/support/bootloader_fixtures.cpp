@@ -138,6 +138,20 @@ std::string BlockBytes(const TBL_BlockVector& blocks) {
                        blocks.size() * sizeof(s_BL_Block));
 }
 
+TBootloaderFile MakeExampleFirmware(std::size_t blocks) {
+    return MakeFirmware({.name = "ZOR box firmware",
+                         .A = 1,
+                         .F = 3,
+                         .V1 = 2,
+                         .V2 = 1,
+                         .V3 = 0,
+                         .B = 1,
+                         .D = 20260101,
+                         .device = kExampleBox,
+                         .seed = 0x5EED,
+                         .blocks = blocks});
+}
+
 std::map<std::uint32_t, std::vector<std::uint8_t>> PagesOf(const TBL_BlockVector& blocks) {
     std::map<std::uint32_t, std::vector<std::uint8_t>> pages;
     for (const s_BL_Block& b : blocks) {

@@ -66,6 +66,15 @@ TBootloaderFile MakeFirmware(const FirmwareSpec& spec = {});
 TBootloaderFile MakeData(const DataSpec& spec = {});
 TBootloaderFile MakeCombined(const FirmwareSpec& firmware = {}, const DataSpec& data = {});
 
+// The ZOR box as SENNOX's data files name it (M 1, H 20041001 to 20041002),
+// so that example files and converted parameter sets fit one device; the
+// simulated box reports itself with kExampleBoxDeviceInfo.
+inline constexpr DeviceRanges kExampleBox = {
+    .HMin = 20041001, .HMax = 20041002, .MMin = 1, .MMax = 1};
+inline constexpr char kExampleBoxDeviceInfo[] = "R M1 H131cd29 F1 V2 D0 C1 I0 N1f4 T7";
+// The example firmware (version 2.1.0.1) for that box.
+TBootloaderFile MakeExampleFirmware(std::size_t blocks = 48);
+
 // What Write produces for (a copy of) file.
 std::string Bytes(TBootloaderFile file);
 

@@ -1,0 +1,139 @@
+#include "configurator/programming_job.h"
+
+#include "paramset/parameter_set_writer.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+namespace zor {
+
+namespace {
+
+// The longest temporary folder the loader's own temporary files accept.
+constexpr std::size_t kMaxTempFolder = 260;
+
+} // namespace
+
+std::string LoaderPath(const char* argv0) {
+    return platform::FileBesideProgram(argv0, kLoaderProgramName);
+}
+
+std::vector<std::string> LoaderArguments(const std::string& loaderPath, bool autoUpdatePort,
+                                         const std::string& port, const std::string& file) {
+    std::vector<std::string> args{loaderPath, "-z", "-q"};
+    if (autoUpdatePort) {
+        args.emplace_back("-u");
+    }
+    args.emplace_back("-x");
+    args.push_back(port);
+    args.push_back(file);
+    return args;
+}
+
+std::vector<std::string> LoaderEnvironment(std::vector<std::string> environment) {
+    return platform::EnvironmentWithout(std::move(environment), "sfxcmd");
+}
+
+std::string UsableTempFolder() {
+    const std::string folder = platform::TempFolder();
+    if (folder.size() >= kMaxTempFolder || !platform::IsAbsolutePath(folder) ||
+        !platform::IsFolder(folder)) {
+        return {};
+    }
+    return folder;
+}
+
+int ExecuteAndWait(const std::string& path, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment, int defaultExitCode,
+                   platform::ProcessResult* result) {
+    platform::ProcessOptions options;
+    options.environment = environment;
+    const platform::ProcessResult ended = platform::RunProcess(path, args, options);
+    if (result != nullptr) {
+        *result = ended;
+    }
+    return ended.started && ended.exited ? ended.exitCode : defaultExitCode;
+}
+
+ProgrammingRun::~ProgrammingRun() {
+    WaitForEnd();
+}
+
+void ProgrammingRun::WaitForEnd() {
+    if (thread_.joinable()) {
+        thread_.join();
+        done_.store(false, std::memory_order_release);
+    }
+}
+
+ProgrammingStartResult ProgrammingRun::Start(const ProgrammingOrder& order) {
+    ProgrammingStartResult result;
+    if (Active()) {
+        result.status = ProgrammingStart::AlreadyActive;
+        return result;
+    }
+    if (UsableTempFolder().empty()) {
+        result.status = ProgrammingStart::NoTempFolder;
+        return result;
+    }
+    result.file = platform::CreateTempFile("ZOR", ".tmp");
+    if (result.file.empty()) {
+        result.status = ProgrammingStart::NoTempFile;
+        return result;
+    }
+    // A set that is not in the file completely would be programmed as
+    // whatever the file holds: such a run stops here.
+    errno = 0;
+    if (!paramset::WriteParameterFile(order.block, result.file)) {
+        result.error = errno != 0 ? errno : EIO;
+        platform::RemoveFile(result.file);
+        result.status = ProgrammingStart::WriteFailed;
+        return result;
+    }
+    if (order.port.empty()) {
+        platform::RemoveFile(result.file);
+        result.status = ProgrammingStart::NoPort;
+        return result;
+    }
+    std::vector<std::string> args =
+        LoaderArguments(order.loaderPath, order.autoUpdatePort, order.port, result.file);
+    // Built here, on the caller's thread: the process's own environment is
+    // read once and never changed.
+    std::vector<std::string> environment = LoaderEnvironment(platform::CurrentEnvironment());
+    done_.store(false, std::memory_order_release);
+    try {
+        thread_ = std::thread(&ProgrammingRun::Work, this, order.loaderPath, std::move(args),
+                              std::move(environment), result.file);
+    } catch (const std::system_error& e) {
+        platform::RemoveFile(result.file);
+        result.error = e.code().value();
+        result.status = ProgrammingStart::NoThread;
+        return result;
+    }
+    return result;
+}
+
+void ProgrammingRun::Work(std::string loaderPath, std::vector<std::string> args,
+                          std::vector<std::string> environment, std::string file) {
+    platform::ProcessResult ended;
+    ExecuteAndWait(loaderPath, args, environment, 0, &ended);
+    platform::RemoveFile(file);
+    if (listener_ != nullptr) {
+        listener_->LoaderEnded(ended);
+    }
+    done_.store(true, std::memory_order_release);
+}
+
+bool ProgrammingRun::JoinIfDone() {
+    if (!thread_.joinable() || !done_.load(std::memory_order_acquire)) {
+        return false;
+    }
+    thread_.join();
+    done_.store(false, std::memory_order_release);
+    return true;
+}
+
+} // namespace zor
