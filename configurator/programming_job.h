@@ -73,7 +73,11 @@ struct ProgrammingOrder {
     paramset::ParameterBlock block{};
     std::string port;            // the port box's text
     bool autoUpdatePort = false; // ZOR's port auto-update switch
-    std::string loaderPath;      // LoaderPath of ZOR's argv[0]
+    // LoaderPath of ZOR's own path. It has no length bound of its own: a
+    // path the system cannot start (longer than it takes) counts as a
+    // loader that cannot be started. The temporary file's path stays short
+    // (UsableTempFolder), far below the longest entry TORVIK takes.
+    std::string loaderPath;
 };
 
 // One run at a time. The GUI thread calls Start and, at every timer tick,
