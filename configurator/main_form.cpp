@@ -171,25 +171,16 @@ void TMainForm::FormCreate() {
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!FShown && !event->spontaneous()) {
-        FShown = true;
+    if (FFormEvents.FirstShow(*event)) {
         FormShow();
     }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (FClosed) {
-        event->accept();
-        return;
+    if (FFormEvents.CloseRequested(
+            *event, [this] { return FormCloseQuery(); }, [this] { FormClose(); })) {
+        emit WindowClosed();
     }
-    if (!FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    FClosed = true;
-    FormClose();
-    event->accept();
-    emit WindowClosed();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

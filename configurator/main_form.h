@@ -24,6 +24,7 @@
 #include "configurator/port_menu_state.h"
 #include "configurator/programming_job.h"
 #include "configurator/start_arguments.h"
+#include "library/form_events.h"
 #include "library/start_arguments.h"
 #include "paramset/parameter_block.h"
 #include "platform/file_dialog.h"
@@ -303,8 +304,7 @@ private:
     TArgumentFiles FArgumentFiles;                   // a file opened from the arguments
     TPortMenuState FPortMenuState;                   // the list the port menu shows
     platform::DeviceWatcher* FPortWatcher = nullptr; // owned by the window
-    bool FShown = false;                             // the first show has run
-    bool FClosed = false;                            // FormClose has run
+    TFormEvents FFormEvents;                         // the first show and the close have run
 };
 
 } // namespace zor

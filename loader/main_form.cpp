@@ -65,27 +65,16 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!FShown && !event->spontaneous()) {
-        FShown = true;
+    if (FFormEvents.FirstShow(*event)) {
         FormShow();
     }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (FClosed) {
-        // Closed before (a run that ends after the window was closed may ask
-        // again): the connection is finished and the position stored.
-        event->accept();
-        return;
+    if (FFormEvents.CloseRequested(
+            *event, [this] { return FormCloseQuery(); }, [this] { FormClose(); })) {
+        emit WindowClosed();
     }
-    if (!FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    FClosed = true;
-    FormClose();
-    event->accept();
-    emit WindowClosed();
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
@@ -193,7 +182,7 @@ void TMainForm::PostUserMessage() {
 }
 
 void TMainForm::OnUserMessage() {
-    if (FClosed) {
+    if (FFormEvents.Closed()) {
         return; // closed before the message came: nothing to bring up
     }
     if (FSettings.FStayOnTop && !(windowFlags() & Qt::WindowStaysOnTopHint)) {

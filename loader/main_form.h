@@ -20,6 +20,7 @@
 #include "library/bootloader_files.h"
 #include "library/box_connection.h"
 #include "library/device_info.h"
+#include "library/form_events.h"
 #include "library/start_arguments.h"
 #include "loader/loader_settings.h"
 #include "loader/wizard_state.h"
@@ -76,7 +77,7 @@ public:
     // The name of the notebook page shown ("Start", "Start2", "Waiting", "Info").
     QString CurrentPage() const;
     // Whether the window has been closed (FormClose has run).
-    bool Closed() const { return FClosed; }
+    bool Closed() const { return FFormEvents.Closed(); }
     // The watcher that reports device changes: started by the first show
     // when the ports are listed from the machine; null otherwise.
     platform::DeviceWatcher* PortWatcher() const { return FPortWatcher; }
@@ -224,6 +225,5 @@ private:
 
     TStartArguments FStart;
     platform::DeviceWatcher* FPortWatcher = nullptr; // a child of the window
-    bool FShown = false;                             // the first show has run
-    bool FClosed = false;                            // FormClose has run
+    TFormEvents FFormEvents;                         // the first show and the close have run
 };
