@@ -9,6 +9,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/modal_box.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +37,18 @@ TEST(AboutBox, ShowsTheVersionTextAlsoWhenItIsEmpty) {
         EXPECT_EQ(box.windowTitle(), "Info");
         test_support::ExpectCaptionsFit(box);
     }
+}
+
+TEST(AboutBox, TheVersionTextIsShownAsTheFileHoldsItEvenWhenItLooksLikeMarkup) {
+    zor::TAboutForm box;
+    box.SetVersionText("<b>1.4.2</b> beta");
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    // What the line shows, as a screen reader reads it out.
+    QAccessibleInterface* shown =
+        QAccessible::queryAccessibleInterface(box.findChild<QLabel*>("VersionLabel"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(platform::FromQString(shown->text(QAccessible::Name)), "<b>1.4.2</b> beta");
 }
 
 TEST(AboutBox, TheLinksShowTheirTextsInTheVersionLinesSizeAndOpenTheirTargets) {

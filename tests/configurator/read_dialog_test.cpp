@@ -8,6 +8,7 @@
 #include "tests/support/modal_box.h"
 #include "tests/support/simulated_box.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -26,6 +27,12 @@ using zor_test::ZorStart;
 
 std::string Text(const QLabel* label) {
     return platform::FromQString(label->text());
+}
+
+// What a label shows, as a screen reader reads it out.
+std::string Shown(QLabel* label) {
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(label);
+    return shown != nullptr ? platform::FromQString(shown->text(QAccessible::Name)) : "";
 }
 
 sim::BoxConfig Reporting() {
@@ -223,6 +230,22 @@ TEST(ReadDialog, SettingsOfAnotherVersionAreAnInvalidConfiguration) {
     EXPECT_EQ(zor.start.boxes.Last().caption, "ZOR");
     EXPECT_EQ(zor_test::EditorState(*zor.form), before);
     EXPECT_FALSE(zor.form->Modified());
+}
+
+TEST(ReadDialog, TheBoxsTextsAreShownAsTheyCameEvenWhenTheyLookLikeMarkup) {
+    sim::BoxConfig config = Reporting();
+    config.reports.text['N'] = "N<i>ZOR</i>";
+    config.reports.text['C'] = "C<b>Road</b> 4 cyl";
+    ReadingZor zor(config);
+    OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& form) {
+        const auto& c = form.Controls();
+        ASSERT_TRUE(Eventually([&] { return c.OkButton->isEnabled(); }));
+        EXPECT_EQ(Shown(c.FirmwareLabel), "<i>ZOR</i> V1.10.3.4");
+        EXPECT_EQ(Shown(c.DescriptionLabel), "<b>Road</b> 4 cyl");
+        QTest::mouseClick(c.CancelButton, Qt::LeftButton);
+    });
+    zor.Read();
+    ASSERT_TRUE(dialog.Done());
 }
 
 } // namespace
