@@ -30,6 +30,7 @@ void TMainForm::NewCOMClick() {
     form.move(main.left() + main.width() / 2 - form.width() / 2,
               main.top() + main.height() / 2 - form.height() / 2);
     form.SetPortName(port);
+    bool editorReplaced = false;
     if (form.exec() == QDialog::Accepted) {
         paramset::ParameterBlock block;
         const std::string comment = form.Slot(mkC);
@@ -37,6 +38,7 @@ void TMainForm::NewCOMClick() {
             block, comment.empty() ? comment : comment.substr(1), form.Slot(mkS));
         if (accepted) {
             NewClick();
+            editorReplaced = true;
             accepted = BlockToEditors(block);
         }
         if (accepted) {
@@ -45,7 +47,11 @@ void TMainForm::NewCOMClick() {
         } else {
             ShowError(platform::LoadStr(1004), "");
         }
-    } else if (FSaveDeclined) {
+    }
+    // Settings that were not taken leave the user's set in the editor: when
+    // its changes were declined only to make room for the box's set, they
+    // count as unsaved again, so closing still asks about them.
+    if (!editorReplaced && FSaveDeclined) {
         SetModified(true);
     }
 }

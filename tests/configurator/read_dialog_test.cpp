@@ -215,21 +215,29 @@ TEST(ReadDialog, APortInUseIsReportedWithItsNameAndNoDialog) {
 }
 
 TEST(ReadDialog, SettingsOfAnotherVersionAreAnInvalidConfiguration) {
-    sim::BoxConfig config = Reporting();
-    config.reports.text['S'] = "Sba9f-0002 C07 R03 N01";
-    ReadingZor zor(config);
-    const std::string before = zor_test::EditorState(*zor.form);
-    OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& form) {
-        ASSERT_TRUE(Eventually([&] { return form.Controls().OkButton->isEnabled(); }));
-        QTest::mouseClick(form.Controls().OkButton, Qt::LeftButton);
-    });
-    zor.Read();
-    ASSERT_TRUE(dialog.Done());
-    ASSERT_EQ(zor.start.boxes.Count(), 1u);
-    EXPECT_EQ(zor.start.boxes.Last().text, "Invalid configuration!");
-    EXPECT_EQ(zor.start.boxes.Last().caption, "ZOR");
-    EXPECT_EQ(zor_test::EditorState(*zor.form), before);
-    EXPECT_FALSE(zor.form->Modified());
+    // Untouched, and changed with the save question answered No: the
+    // editor keeps the user's set, and with it the mark of its changes.
+    for (const bool typed : {false, true}) {
+        sim::BoxConfig config = Reporting();
+        config.reports.text['S'] = "Sba9f-0002 C07 R03 N01";
+        ReadingZor zor(config);
+        if (typed) {
+            zor_test::TypeDescription(*zor.form, " and more");
+            zor.start.boxes.Answer(MessageAnswer::No); // do not save
+        }
+        const std::string before = zor_test::EditorState(*zor.form);
+        OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& form) {
+            ASSERT_TRUE(Eventually([&] { return form.Controls().OkButton->isEnabled(); }));
+            QTest::mouseClick(form.Controls().OkButton, Qt::LeftButton);
+        });
+        zor.Read();
+        ASSERT_TRUE(dialog.Done());
+        ASSERT_EQ(zor.start.boxes.Count(), typed ? 2u : 1u);
+        EXPECT_EQ(zor.start.boxes.Last().text, "Invalid configuration!");
+        EXPECT_EQ(zor.start.boxes.Last().caption, "ZOR");
+        EXPECT_EQ(zor_test::EditorState(*zor.form), before);
+        EXPECT_EQ(zor.form->Modified(), typed);
+    }
 }
 
 TEST(ReadDialog, TheBoxsTextsAreShownAsTheyCameEvenWhenTheyLookLikeMarkup) {
