@@ -38,10 +38,9 @@ std::vector<std::string> LoaderEnvironment(std::vector<std::string> environment)
 }
 
 std::string UsableTempFolder() {
-    const std::string folder = platform::TempFolder();
-    if (folder.size() >= kMaxTempFolder || !platform::IsAbsolutePath(folder) ||
-        !platform::IsFolder(folder)) {
-        return {};
+    std::string folder = platform::TempFolderWithin(kMaxTempFolder);
+    if (!folder.empty() && !platform::IsFolder(folder)) {
+        folder.clear();
     }
     return folder;
 }

@@ -88,8 +88,7 @@ int ConvertParameterSet(TBootloaderFiles& files, const TLoaderSettings& settings
     if (!platform::IsReadableFile(cfgFile) || !services.isConfigFile(cfgFile)) {
         return kMsgConfigFileInvalid;
     }
-    const std::string folder = platform::TempFolder();
-    if (folder.empty() || folder.size() >= kMaxPath || !platform::IsAbsolutePath(folder)) {
+    if (platform::TempFolderWithin(kMaxPath).empty()) {
         return kMsgNoTempFolder;
     }
     const std::string temp = platform::CreateTempFile("TVK", ".tmp");

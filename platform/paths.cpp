@@ -140,6 +140,14 @@ std::string TempFolder() {
     return folder;
 }
 
+std::string TempFolderWithin(std::size_t maxLength) {
+    std::string folder = TempFolder();
+    if (folder.empty() || folder.size() >= maxLength || !IsAbsolutePath(folder)) {
+        return {};
+    }
+    return folder;
+}
+
 std::string CreateTempFile(const std::string& prefix, const std::string& suffix) {
     std::string path = JoinPath(TempFolder(), prefix + "XXXXXX" + suffix);
     const int fd = mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);

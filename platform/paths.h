@@ -2,6 +2,7 @@
 // helpers. "/" is the separator; a path is absolute when it begins with "/".
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ std::string FileBesideProgram(const char* argv0, const std::string& name);
 
 // $TMPDIR when it is set and not empty, else "/tmp"; without a trailing "/".
 std::string TempFolder();
+
+// The temporary folder as the programs use it for their own temporary files:
+// TempFolder() when it is an absolute path shorter than maxLength bytes
+// (the room both programs leave for a path), else empty.
+std::string TempFolderWithin(std::size_t maxLength);
 
 // Creates a new empty file "<folder>/<prefix>XXXXXX<suffix>" in TempFolder()
 // (the X replaced by letters and digits that make a new name) and returns its

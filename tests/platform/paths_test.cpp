@@ -151,3 +151,23 @@ TEST_F(PathsTest, RealPathFollowsLinks) {
 }
 
 } // namespace
+
+TEST_F(PathsTest, TempFolderWithinTakesOnlyAnAbsoluteFolderShorterThanTheBound) {
+    struct Row {
+        std::string tmpdir;
+        std::size_t bound;
+        std::string expected;
+    };
+    const std::string ten = "/" + std::string(9, 'a'); // 10 bytes
+    const std::vector<Row> rows = {
+        {"/tmp/x/", 260, "/tmp/x"},
+        {"relative/tmp", 260, ""},
+        {ten, 11, ten},
+        {ten, 10, ""},
+    };
+    for (const Row& row : rows) {
+        setenv("TMPDIR", row.tmpdir.c_str(), 1);
+        EXPECT_EQ(platform::TempFolderWithin(row.bound), row.expected) << row.tmpdir;
+    }
+    unsetenv("TMPDIR");
+}
