@@ -177,6 +177,9 @@ TEST_F(LineReader, OnlyAChangedLineRaisesTheNewMessageFlag) {
     EXPECT_FALSE(all);
     const std::string cycle = "\n" + Line("?Tabc") + "\n" + Line("?Mdef") + "\n" + kPadding;
     Send(cycle);
+    // Taken from the port is not yet stored: the slot and the flag are set
+    // together once the reader has scanned the bytes.
+    ASSERT_TRUE(WaitUntil([&] { return reader.Slot(mkM) == "Mdef"; }));
     EXPECT_TRUE(reader.TakeNewMessage(&all));
     EXPECT_FALSE(all);
     // The same lines again: the reader has read them once the port is
@@ -194,6 +197,7 @@ TEST_F(LineReader, AllSixKindsInAnyOrderFillTheSlots) {
     bool all = false;
     Send("\n" + Line("?Sx") + "\n" + Line("?Cx") + "\n" + Line("?Nx") + "\n" + Line("?Ax") + "\n" +
          Line("?Mx") + "\n" + kPadding);
+    ASSERT_TRUE(WaitUntil([&] { return reader.Slot(mkM) == "Mx"; }));
     EXPECT_TRUE(reader.TakeNewMessage(&all));
     EXPECT_FALSE(all) << "no T yet";
     Send("\n" + Line("?Tx") + "\n" + kPadding);
