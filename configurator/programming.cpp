@@ -3,6 +3,7 @@
 #include "configurator/main_form.h"
 #include "configurator/port_choice.h"
 #include "forms/zor_strings.h"
+#include "library/combo_search.h"
 #include "library/error_box.h"
 #include "paramset/parameter_block.h"
 #include "platform/qt_text.h"
@@ -31,7 +32,7 @@ void TMainForm::ProgramClick() {
     }
     // The port must be there and free; it is let go at once, so that TORVIK
     // can have it.
-    if (!TryPort(ChosenPort(*PortComboBox))) {
+    if (!TryPort(SelectedComboItem(*PortComboBox))) {
         return;
     }
 

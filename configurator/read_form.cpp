@@ -2,6 +2,7 @@
 
 #include "configurator/box_report.h"
 #include "configurator/port_choice.h"
+#include "library/combo_search.h"
 #include "library/form_fonts.h"
 #include "platform/qt_text.h"
 
@@ -46,7 +47,7 @@ void TReadForm::FormShow() {
 }
 
 void TReadForm::TimerTimer() {
-    const std::string port = FPortBox != nullptr ? ChosenPort(*FPortBox) : std::string();
+    const std::string port = FPortBox != nullptr ? SelectedComboItem(*FPortBox) : std::string();
     if (port != FPortName) {
         FPortName = port;
         PortLabel->setText(QString());

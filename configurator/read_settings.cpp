@@ -4,6 +4,7 @@
 #include "configurator/main_form.h"
 #include "configurator/port_choice.h"
 #include "configurator/read_form.h"
+#include "library/combo_search.h"
 #include "library/error_box.h"
 #include "paramset/settings_message.h"
 #include "platform/qt_text.h"
@@ -17,7 +18,7 @@ void TMainForm::NewCOMClick() {
     ReadToolButton->setDown(true);
     ReadToolButton->setDown(false);
     // The port must be there and free before anything else is asked.
-    const std::string port = ChosenPort(*PortComboBox);
+    const std::string port = SelectedComboItem(*PortComboBox);
     if (!TryPort(port)) {
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "platform/serial.h"
 
-#include <cerrno>
 #include <thread>
 
 namespace {
@@ -19,11 +18,9 @@ bool IsAnswered(int state) {
 TConnectResult TBoxConnection::Start(const std::string& port, std::uint32_t delayMs) {
     // The system's own words for a port it refuses, before the link
     // changes anything on the line.
-    const int probe = platform::OpenSerialPort(port);
-    if (probe < 0) {
-        return {TConnectFailure::PortUnavailable, errno};
+    if (const int error = platform::ProbeSerialPort(port); error != 0) {
+        return {TConnectFailure::PortUnavailable, error};
     }
-    platform::CloseSerialPort(probe);
 
     if (!FLink.Open(port.c_str())) {
         return {TConnectFailure::CannotOpen, 0};

@@ -161,6 +161,15 @@ int OpenSerialPort(const std::string& name) {
     return fd;
 }
 
+int ProbeSerialPort(const std::string& name) {
+    const int fd = OpenSerialPort(name);
+    if (fd < 0) {
+        return errno;
+    }
+    CloseSerialPort(fd);
+    return 0;
+}
+
 void CloseSerialPort(int fd) {
     if (fd < 0) {
         return;

@@ -41,6 +41,10 @@ int OpenSerialPort(const std::string& name);
 // Gives up exclusive use and closes the descriptor. -1 is ignored.
 void CloseSerialPort(int fd);
 
+// Whether the port can be had now: opens it for exclusive use and lets it
+// go again at once. 0 when it opened, else OpenSerialPort's errno.
+int ProbeSerialPort(const std::string& name);
+
 // True when a port of that name exists: it opens (it is closed again at
 // once) or it is in use or not permitted (EACCES/EBUSY).
 bool SerialPortPresent(const std::string& name);
