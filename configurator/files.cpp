@@ -4,8 +4,9 @@
 // be saved first.
 //
 // Files are read and written by paramset/; a save replaces the file complete
-// or leaves it untouched. A save that fails is reported with the system's
-// text under the file's name, and the set stays marked modified.
+// or leaves it untouched. A save that fails is reported under the file's
+// name, with what stands there when it is no regular file (a folder, a pipe,
+// a device) and the system's text otherwise; the set stays marked modified.
 #include "platform/files.h"
 
 #include "configurator/main_form.h"
@@ -19,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
+#include "platform/system_error.h"
 
 #include <cerrno>
 
@@ -161,7 +163,7 @@ bool TMainForm::SaveParameterFile(const std::string& path) {
     errno = 0;
     if (!paramset::WriteParameterFile(block, path)) {
         const int error = errno != 0 ? errno : EIO;
-        ShowSystemError(error, NameForMessage(path));
+        ShowError(platform::FileWriteErrorText(path, error), NameForMessage(path));
         return false;
     }
     SetCurrentFile(platform::AbsolutePath(path));

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -43,22 +45,50 @@ std::string FollowLinks(std::string path) {
     return {};
 }
 
-// Creates a new file beside path whose name starts with path; its
-// permissions are 0666 less the umask, as for any new file.
-int CreateTemporary(const std::string& path, std::string& temp) {
+// The longest entry name the folder takes; 255 where the system does not
+// say (every common Linux file system).
+std::size_t NameLimit(int folder) {
+    const long limit = fpathconf(folder, _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+// The room a temporary name takes beyond the part of the target's name it
+// starts with: a dot and eight random letters or digits.
+constexpr std::size_t kTemporarySuffix = 9;
+
+// Creates a new file in the folder whose name starts with as much of name as
+// keeps it within the folder's name limit, so that a target of any length the
+// folder takes can be written; its permissions are 0666 less the umask, as
+// for any new file.
+int CreateTemporary(int folder, const std::string& name, std::string& temp) {
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const std::size_t limit = NameLimit(folder);
+    if (name.size() > limit || limit <= kTemporarySuffix) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const std::string stem = name.substr(0, std::min(name.size(), limit - kTemporarySuffix));
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = path + ".";
+        temp = stem + ".";
         for (int i = 0; i < 8; ++i) {
             temp += kDigits[random() % (sizeof kDigits - 1)];
         }
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
     }
     return -1;
+}
+
+// The folder of path and the entry's name in it.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {".", path};
+    }
+    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 } // namespace
@@ -68,6 +98,7 @@ bool AtomicFile::Open(const std::string& name, LinkPolicy links) {
     const bool entry = links == LinkPolicy::ReplaceEntry;
     const std::string path = entry ? name : FollowLinks(name);
     if (path.empty()) {
+        errno = name.empty() ? ENOENT : ELOOP;
         return false;
     }
     // A target that exists but is no regular file (a folder, a device) is
@@ -82,15 +113,28 @@ bool AtomicFile::Open(const std::string& name, LinkPolicy links) {
     if (special) {
         st = {};
     } else if (exists && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
     if (exists && !special && IsWriteProtected(path)) {
         errno = EACCES;
         return false;
     }
+    auto [folderPath, entryName] = SplitPath(path);
+    if (entryName.empty()) {
+        errno = EISDIR;
+        return false;
+    }
+    const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
+    }
     std::string temp;
-    const int fd = CreateTemporary(path, temp);
+    const int fd = CreateTemporary(folder, entryName, temp);
     if (fd < 0) {
+        const int error = errno;
+        close(folder);
+        errno = error;
         return false;
     }
     if (exists && S_ISREG(st.st_mode)) {
@@ -100,12 +144,16 @@ bool AtomicFile::Open(const std::string& name, LinkPolicy links) {
     }
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
+        const int error = errno;
         close(fd);
-        unlink(temp.c_str());
+        unlinkat(folder, temp.c_str(), 0);
+        close(folder);
+        errno = error;
         return false;
     }
     stream_ = stream;
-    target_ = path;
+    folder_ = folder;
+    name_ = std::move(entryName);
     temp_ = std::move(temp);
     failed_ = false;
     return true;
@@ -128,14 +176,28 @@ bool AtomicFile::Commit() {
     }
     bool ok = !failed_ && std::fflush(stream_) == 0 && !std::ferror(stream_);
     ok = ok && fsync(fileno(stream_)) == 0;
-    ok = (std::fclose(stream_) == 0) && ok;
+    int error = ok ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(stream_) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     stream_ = nullptr;
-    ok = ok && std::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (ok && renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
-        unlink(temp_.c_str());
+        unlinkat(folder_, temp_.c_str(), 0);
+    } else if (fsync(folder_) != 0 && errno != EINVAL) {
+        // The new entry may not survive a power cut until the folder is on
+        // disk. (A file system that cannot sync a folder says EINVAL; it
+        // keeps its entries by its own means.)
+        ok = false;
+        error = errno;
     }
     temp_.clear();
-    target_.clear();
+    Release();
+    errno = error;
     return ok;
 }
 
@@ -145,10 +207,18 @@ void AtomicFile::Discard() {
         stream_ = nullptr;
     }
     if (!temp_.empty()) {
-        unlink(temp_.c_str());
+        unlinkat(folder_, temp_.c_str(), 0);
         temp_.clear();
     }
-    target_.clear();
+    Release();
+}
+
+void AtomicFile::Release() {
+    if (folder_ >= 0) {
+        close(folder_);
+        folder_ = -1;
+    }
+    name_.clear();
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t count) {

@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -93,6 +94,26 @@ std::string SystemErrorText(int error) {
         return "Unknown error " + std::to_string(error);
     }
     return english;
+}
+
+std::string FileWriteErrorText(const std::string& path, int error) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
+            return "Is a folder, not a file";
+        }
+        if (S_ISFIFO(st.st_mode)) {
+            return "Is a named pipe, not a regular file";
+        }
+        if (S_ISSOCK(st.st_mode)) {
+            return "Is a socket, not a regular file";
+        }
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+            return "Is a device, not a regular file";
+        }
+        return "Is not a regular file";
+    }
+    return SystemErrorText(error);
 }
 
 } // namespace platform

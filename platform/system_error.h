@@ -11,4 +11,10 @@ namespace platform {
 // from any thread.
 std::string SystemErrorText(int error);
 
+// The text for a file write to path that failed with error: when path
+// (links followed) names something that is no regular file, what stands
+// there ("Is a folder, not a file", "Is a named pipe, not a regular file",
+// and likewise for a device or a socket); otherwise SystemErrorText(error).
+std::string FileWriteErrorText(const std::string& path, int error);
+
 } // namespace platform

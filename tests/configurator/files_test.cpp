@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -279,6 +280,76 @@ TEST(FailedSave, IsReportedKeepsTheOldFileAndTheSetStaysModified) {
         form->close();
         EXPECT_TRUE(form->isVisible()) << c.what;
         chmod(path.c_str(), 0644);
+    }
+}
+
+// Saving onto something that is no regular file is refused, and the box
+// says what stands there, under the file's name.
+TEST(FailedSave, OntoWhatIsNoFileSaysWhatIsThere) {
+    ZorStart start;
+    const std::string folder = start.Files() + "/folder.ini";
+    std::filesystem::create_directory(folder);
+    const std::string fifo = start.Files() + "/fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = start.Files() + "/device.ini";
+    std::filesystem::create_symlink("/dev/null", device);
+    const struct {
+        std::string path;
+        const char* text;
+    } cases[] = {
+        {folder, "Is a folder, not a file"},
+        {fifo, "Is a named pipe, not a regular file"},
+        {device, "Is a device, not a regular file"},
+    };
+    auto form = start.Show();
+    zor_test::TypeDescription(*form, "mine");
+    for (const auto& c : cases) {
+        const std::size_t boxes = start.boxes.Count();
+        start.dialogs.Choose(c.path);
+        form->Controls().SaveAs->trigger();
+        ASSERT_EQ(start.boxes.Count(), boxes + 1) << c.path;
+        EXPECT_EQ(start.boxes.Last().text, c.text) << c.path;
+        EXPECT_EQ(start.boxes.Last().caption, c.path);
+        EXPECT_EQ(start.boxes.Last().icon, platform::MessageIcon::Error) << c.path;
+        EXPECT_TRUE(form->Modified()) << c.path;
+        EXPECT_EQ(form->CurrentFile(), "") << c.path;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_symlink(device));
+}
+
+// A file whose name is as long as the folder takes is saved like any other:
+// by Save As, by Save, and by Yes to the question before New.
+TEST(Files, TheLongestNamesAreSaved) {
+    ZorStart start;
+    const long limit = pathconf(start.Files().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 20);
+    for (const std::size_t length :
+         {static_cast<std::size_t>(limit) - 8, static_cast<std::size_t>(limit)}) {
+        SCOPED_TRACE(length);
+        const std::string path = start.Files() + "/" + std::string(length - 4, 's') + ".ini";
+        const std::size_t boxes = start.boxes.Count();
+        auto form = start.Show();
+        zor_test::TypeDescription(*form, "first");
+        start.dialogs.Choose(path);
+        form->Controls().SaveAs->trigger();
+        EXPECT_EQ(form->CurrentFile(), path);
+        EXPECT_FALSE(form->Modified());
+
+        zor_test::TypeDescription(*form, " second");
+        form->Controls().Save->trigger();
+        EXPECT_FALSE(form->Modified());
+        EXPECT_NE(ReadFile(path).find("first second"), std::string::npos);
+
+        zor_test::TypeDescription(*form, " third");
+        start.boxes.Answer(MessageAnswer::Yes);
+        form->Controls().New->trigger();
+        EXPECT_EQ(form->CurrentFile(), "") << "the question's Yes saved, and New went on";
+        EXPECT_NE(ReadFile(path).find("first second third"), std::string::npos);
+        EXPECT_EQ(start.boxes.Count(), boxes + 1) << "only the question was shown";
+        std::filesystem::remove(path);
+        EXPECT_TRUE(std::filesystem::is_empty(start.Files())) << "no temporary file is left";
     }
 }
 

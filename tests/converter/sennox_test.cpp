@@ -117,6 +117,22 @@ TEST_F(SennoxTest, DefaultExtensionsAndOutputNames) {
     }
 }
 
+// An output name as long as the folder takes is written and replaced like
+// any other.
+TEST_F(SennoxTest, OutputsWithTheLongestNamesAreWritten) {
+    test_support::WriteFile(dir_ / "set.ini", kExample);
+    for (const std::size_t length : {250u, 255u}) {
+        const std::string out = std::string(length - 4, 'o') + ".dat";
+        for (int round = 0; round < 2; ++round) {
+            const SennoxRun r = Sennox({"set.ini", out});
+            EXPECT_EQ(r.exitCode, 0) << length << r.out;
+            EXPECT_EQ(fs::file_size(dir_ / out), 792u) << length;
+        }
+        fs::remove(dir_ / out);
+        EXPECT_EQ(Entries(dir_), std::vector<std::string>{"set.ini"}) << "no temporary file";
+    }
+}
+
 TEST_F(SennoxTest, InputErrorsPrintTheirLineAndLeaveAnEmptyOutput) {
     const std::string lever = "[GearLever]\nMin=0\nMax=255\nIdle=0\n";
     struct Case {

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -252,6 +253,27 @@ TEST_F(BatchModes, OutputThatCannotBeWrittenWholeKeepsTheEarlierOne) {
         shell.insert(shell.end(), args.begin(), args.end());
         EXPECT_EQ(RunProgram("/bin/sh", shell), kExitWriteFailed);
         EXPECT_EQ(Listing(), before) << "files were created or changed";
+    }
+}
+
+// An output whose name is as long as the folder takes is written and
+// replaced like any other (the temporary file beside it never needs a
+// longer name).
+TEST_F(BatchModes, OutputsWithTheLongestNamesAreWritten) {
+    const long limit = pathconf(dir_.Path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 20);
+    for (const std::size_t length :
+         {static_cast<std::size_t>(limit) - 5, static_cast<std::size_t>(limit)}) {
+        const std::string out = std::string(length - 4, 'o') + ".bin";
+        for (const char* mode : {"--merge", "--add"}) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(length));
+            EXPECT_EQ(Run({mode, "fw.bin", "data.dat", out}), kExitWritten);
+            EXPECT_EQ(Run({mode, "fw.bin", "data.dat", out}), kExitWritten) << "replaced";
+            EXPECT_FALSE(LoadAll(out).empty());
+        }
+        const std::size_t entries = Listing().size();
+        fs::remove(dir_ / out);
+        EXPECT_EQ(Listing().size(), entries - 1) << "no temporary file is left";
     }
 }
 

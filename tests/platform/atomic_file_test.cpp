@@ -2,6 +2,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -136,21 +138,50 @@ TEST_F(AtomicFileTest, ANewFileGetsTheUsualPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
-TEST_F(AtomicFileTest, RefusesWhatItCannotReplace) {
+TEST_F(AtomicFileTest, RefusesWhatItCannotReplaceAndSaysWhy) {
     fs::create_directory(dir_ / "folder");
+    ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir_ / "device-link");
     struct Case {
         fs::path target;
+        int error;
     } cases[] = {
-        {dir_ / "folder"},              // a folder is never replaced
-        {dir_ / "missing" / "out.bin"}, // no such folder
-        {""},
+        {dir_ / "folder", EISDIR},              // a folder is never replaced
+        {dir_ / "folder" / "", EISDIR},         // nor named with a trailing slash
+        {dir_ / "pipe", EINVAL},                // nor a pipe that links are followed to
+        {dir_ / "device-link", EINVAL},         // nor a device
+        {dir_ / "missing" / "out.bin", ENOENT}, // no such folder
+        {"", ENOENT},
     };
     for (const auto& c : cases) {
         platform::AtomicFile file;
+        errno = 0;
         EXPECT_FALSE(file.Open(c.target)) << c.target;
+        EXPECT_EQ(errno, c.error) << c.target;
     }
     EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
-    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_EQ(EntryCount(), 3u);
+}
+
+// Every name the folder takes can be written and replaced, up to the
+// longest; the temporary file beside it never needs a longer name.
+TEST_F(AtomicFileTest, WritesNamesUpToTheFoldersLimit) {
+    const long limit = pathconf(dir_.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 20);
+    const auto longest = static_cast<std::size_t>(limit);
+    for (const std::size_t length : {longest - 9, longest - 8, longest - 1, longest}) {
+        SCOPED_TRACE(length);
+        const fs::path target = dir_ / (std::string(length - 4, 'n') + ".ini");
+        ASSERT_TRUE(platform::WriteFileAtomically(target, "first", 5));
+        ASSERT_TRUE(platform::WriteFileAtomically(target, "second", 6)) << "replaced";
+        EXPECT_EQ(test_support::ReadFile(target), "second");
+        EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left";
+        fs::remove(target);
+    }
+    errno = 0;
+    EXPECT_FALSE(platform::WriteFileAtomically(dir_ / std::string(longest + 1, 'n'), "x", 1));
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(EntryCount(), 0u);
 }
 
 // A file that could not be opened for writing is not replaced either, also
