@@ -35,8 +35,29 @@ std::string NameForMessage(const std::string& path) {
 
 } // namespace
 
+TMainForm::TSaveQuestion::TSaveQuestion(TMainForm& form)
+    : form_(form), agreed_(form.AskSaveChanges()), declined_(form.FSaveDeclined),
+      setsTaken_(form.FSetsTaken) {}
+
+TMainForm::TSaveQuestion::~TSaveQuestion() {
+    if (agreed_ && declined_ && form_.FSetsTaken == setsTaken_) {
+        form_.SetModified(true);
+    }
+}
+
+void TMainForm::TakeSet(const std::string& file) {
+    ++FSetsTaken;
+    SelectLowestLevel();
+    if (!FCurrentFile.empty()) {
+        AddRecentFile(FCurrentFile);
+    }
+    SetCurrentFile(file);
+    SetModified(false);
+}
+
 void TMainForm::NewClick() {
-    if (FModified && !AskSaveChanges()) {
+    const TSaveQuestion question(*this);
+    if (!question.Agreed()) {
         return;
     }
     FDescriptionAutomatic = true;
@@ -44,12 +65,7 @@ void TMainForm::NewClick() {
     paramset::ParameterBlock block;
     paramset::InitParameterBlock(block);
     BlockToEditors(block);
-    SelectLowestLevel();
-    if (!FCurrentFile.empty()) {
-        AddRecentFile(FCurrentFile);
-    }
-    SetCurrentFile("");
-    SetModified(false);
+    TakeSet("");
 }
 
 void TMainForm::OpenClick() {
@@ -91,7 +107,8 @@ bool TMainForm::AskSaveChanges() {
 }
 
 bool TMainForm::OpenParameterFile(const std::string& path) {
-    if (!AskSaveChanges()) {
+    const TSaveQuestion question(*this);
+    if (!question.Agreed()) {
         return false;
     }
     // A folder, a pipe or a device is never opened: reading it could block
@@ -105,24 +122,17 @@ bool TMainForm::OpenParameterFile(const std::string& path) {
         NewClick();
         return false;
     }
-    SelectLowestLevel();
-    if (!FCurrentFile.empty()) {
-        AddRecentFile(FCurrentFile);
-    }
-    SetCurrentFile(platform::AbsolutePath(path));
-    SetModified(false);
+    TakeSet(platform::AbsolutePath(path));
     return true;
 }
 
 bool TMainForm::OpenParameterFileDialog() {
-    if (!AskSaveChanges()) {
+    const TSaveQuestion question(*this);
+    if (!question.Agreed()) {
         return false;
     }
     const std::optional<std::string> chosen = platform::RunFileDialog(OpenDialog);
     if (!chosen) {
-        if (FSaveDeclined) {
-            SetModified(true);
-        }
         return false;
     }
     // The next dialog starts at this choice.
@@ -132,12 +142,14 @@ bool TMainForm::OpenParameterFileDialog() {
 }
 
 void TMainForm::OnDropFiles(const std::vector<std::string>& paths) {
-    if (paths.empty() || !AskSaveChanges()) {
+    if (paths.empty()) {
         return;
     }
-    const bool declined = FSaveDeclined;
-    bool opened = false;
-    for (std::size_t i = 0; i < paths.size() && !opened; ++i) {
+    const TSaveQuestion question(*this);
+    if (!question.Agreed()) {
+        return;
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
         // Files before the last that do not read are passed over silently;
         // the last one is reported when it does not open.
         if (i + 1 < paths.size()) {
@@ -147,10 +159,9 @@ void TMainForm::OnDropFiles(const std::vector<std::string>& paths) {
                 continue;
             }
         }
-        opened = OpenParameterFile(paths[i]);
-    }
-    if (!opened && declined) {
-        SetModified(true);
+        if (OpenParameterFile(paths[i])) {
+            return;
+        }
     }
 }
 

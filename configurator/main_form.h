@@ -273,6 +273,32 @@ private:
     // Grey while the description is automatic, the text colour otherwise.
     void ColourDescription(bool automatic);
 
+    // The save question of a command that replaces the set in the editor
+    // (New, Open, a recent file, a drop, reading a box), asked when it is
+    // made. When the user answered No and the command then ends without
+    // having replaced the set (a dialog cancelled, a file or a box's
+    // settings refused), the set counts as modified again, so its changes
+    // are not lost to a later close that would no longer ask (files.cpp).
+    class TSaveQuestion {
+    public:
+        explicit TSaveQuestion(TMainForm& form);
+        ~TSaveQuestion();
+        TSaveQuestion(const TSaveQuestion&) = delete;
+        TSaveQuestion& operator=(const TSaveQuestion&) = delete;
+        // The user let the command go on (saved, declined or was not asked).
+        bool Agreed() const { return agreed_; }
+
+    private:
+        TMainForm& form_;
+        bool agreed_;
+        bool declined_;
+        unsigned setsTaken_;
+    };
+    // The editor takes the set it now shows as a new set or the file's: the
+    // lowest level that shows it, the file left goes to the recent files,
+    // file becomes the current one, unmodified.
+    void TakeSet(const std::string& file);
+
     // The fields of the window.
     int FFullHeight = 0;   // window height at the Expert level
     int FExtendedStep = 0; // height the Novice level takes off for ExtendedPanel
@@ -288,6 +314,7 @@ private:
     bool FModified = false;
     bool FSaveDeclined = false;
     std::string FCurrentFile;
+    unsigned FSetsTaken = 0; // the sets the editor took (TakeSet)
     std::string FAutoDescription;
     bool FDescriptionAutomatic = false;
 

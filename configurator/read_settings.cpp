@@ -4,6 +4,7 @@
 #include "configurator/main_form.h"
 #include "configurator/port_choice.h"
 #include "configurator/read_form.h"
+#include "forms/zor_strings.h"
 #include "library/combo_search.h"
 #include "library/error_box.h"
 #include "paramset/settings_message.h"
@@ -22,7 +23,8 @@ void TMainForm::NewCOMClick() {
     if (!TryPort(port)) {
         return;
     }
-    if (!AskSaveChanges()) {
+    const TSaveQuestion question(*this);
+    if (!question.Agreed()) {
         return;
     }
 
@@ -31,30 +33,23 @@ void TMainForm::NewCOMClick() {
     form.move(main.left() + main.width() / 2 - form.width() / 2,
               main.top() + main.height() / 2 - form.height() / 2);
     form.SetPortName(port);
-    bool editorReplaced = false;
-    if (form.exec() == QDialog::Accepted) {
-        paramset::ParameterBlock block;
-        const std::string comment = form.Slot(mkC);
-        bool accepted = paramset::ParseSettingsMessage(
-            block, comment.empty() ? comment : comment.substr(1), form.Slot(mkS));
-        if (accepted) {
-            NewClick();
-            editorReplaced = true;
-            accepted = BlockToEditors(block);
-        }
-        if (accepted) {
-            SetModified(true);
-            SelectLowestLevel();
-        } else {
-            ShowError(platform::LoadStr(1004), "");
-        }
+    if (form.exec() != QDialog::Accepted) {
+        return;
     }
-    // Settings that were not taken leave the user's set in the editor: when
-    // its changes were declined only to make room for the box's set, they
-    // count as unsaved again, so closing still asks about them.
-    if (!editorReplaced && FSaveDeclined) {
-        SetModified(true);
+    paramset::ParameterBlock block;
+    const std::string comment = form.Slot(mkC);
+    if (!paramset::ParseSettingsMessage(block, comment.empty() ? comment : comment.substr(1),
+                                        form.Slot(mkS))) {
+        ShowError(platform::LoadStr(forms::zsInvalidConfiguration), "");
+        return;
     }
+    NewClick();
+    if (!BlockToEditors(block)) {
+        ShowError(platform::LoadStr(forms::zsInvalidConfiguration), "");
+        return;
+    }
+    SetModified(true);
+    SelectLowestLevel();
 }
 
 } // namespace zor

@@ -2,18 +2,24 @@
 // open again; the save question before New, Open, a recent file, a drop and
 // closing; saves that fail; files that are no parameter set.
 #include "configurator/main_form.h"
+#include "configurator/read_form.h"
 #include "platform/system_error.h"
 #include "tests/configurator/without_dac_override.h"
 #include "tests/configurator/zor_start.h"
+#include "tests/support/modal_box.h"
+#include "tests/support/simulated_box.h"
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
 #include <QUrl>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -183,23 +189,101 @@ TEST(SaveQuestion, ANewSetAsksWithoutANameAndYesRunsSaveAs) {
     EXPECT_EQ(form->RecentFileList(), std::vector<std::string>{path});
 }
 
-TEST(SaveQuestion, NoThenNothingOpenedLeavesTheSetModified) {
-    ZorStart start;
-    const std::string bad = start.File("bad.ini", "[Settings]\r\nId={0}\r\n");
-    auto form = start.Show();
-    zor_test::TypeDescription(*form, "mine");
+// Every command that asks before it replaces the set, abandoned after the
+// answer No: the changes count as unsaved again, and closing asks about them.
+TEST(SaveQuestion, NoThenTheSetNotReplacedLeavesItModifiedOnEveryRoad) {
+    struct Road {
+        const char* name;
+        sim::BoxConfig box;
+        std::function<void(ZorStart&, zor::TMainForm&, const std::string& bad)> run;
+        std::vector<std::string> boxes; // after the question
+    };
+    sim::BoxConfig noBox;
+    sim::BoxConfig reporting;
+    reporting.reports.on = true;
+    sim::BoxConfig otherVersion = reporting;
+    otherVersion.reports.text['S'] = "Sba9f-0002 C07 R03 N01";
+    const auto readBox = [](bool ok) {
+        return [ok](ZorStart&, zor::TMainForm& form, const std::string&) {
+            test_support::OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& read) {
+                const auto& c = read.Controls();
+                ASSERT_TRUE(Eventually([&] { return c.OkButton->isEnabled(); }));
+                QTest::mouseClick(ok ? c.OkButton : c.CancelButton, Qt::LeftButton);
+            });
+            QTest::mouseClick(form.ToolButtons().ReadToolButton, Qt::LeftButton);
+            ASSERT_TRUE(dialog.Done());
+        };
+    };
+    const Road roads[] = {
+        {"the open dialog cancelled",
+         noBox,
+         [](ZorStart& start, zor::TMainForm& form, const std::string&) {
+             start.dialogs.Cancel();
+             form.Controls().Open->trigger();
+         },
+         {}},
+        {"a refused file from the open dialog",
+         noBox,
+         [](ZorStart& start, zor::TMainForm& form, const std::string& bad) {
+             OpenWithDialog(start, form, bad);
+         },
+         {"Invalid configuration file!"}},
+        {"a recent file that is refused now",
+         noBox,
+         [](ZorStart&, zor::TMainForm& form, const std::string& bad) {
+             QAction* item = zor_test::MenuItem(*form.Controls().RecentFiles, "&1 " + bad);
+             ASSERT_NE(item, nullptr);
+             item->trigger();
+         },
+         {"Invalid configuration file!"}},
+        {"a drop of which no file opens",
+         noBox,
+         [](ZorStart&, zor::TMainForm& form, const std::string& bad) {
+             EXPECT_TRUE(Drop(form, {Local(bad), Local(bad)}));
+         },
+         {"Invalid configuration file!"}}, // one report, the last file
+        {"the read dialog cancelled", reporting, readBox(false), {}},
+        {"a box's settings that are refused",
+         otherVersion,
+         readBox(true),
+         {"Invalid configuration!"}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ZorStart start;
+        std::unique_ptr<test_support::SimulatedBox> box;
+        if (road.box.reports.on) {
+            box = std::make_unique<test_support::SimulatedBox>(start.env.Devices(), "ttyUSB0",
+                                                               road.box);
+            start.StorePort("ttyUSB0");
+        }
+        // The refused file was a good one when it was last left, so it is
+        // the first recent file.
+        const std::string bad = start.Example("road-bike-rbd.ini", "bad.ini");
+        const std::string mine = start.Example("road-bike-gsf.ini");
+        auto form = start.Show({bad});
+        OpenWithDialog(start, *form, mine);
+        test_support::WriteFile(bad, "[Settings]\r\nId={0}\r\n");
+        zor_test::TypeDescription(*form, " changed");
+        const std::string edited = zor_test::EditorState(*form);
 
-    start.boxes.Answer(MessageAnswer::No);
-    start.dialogs.Cancel();
-    form->Controls().Open->trigger();
-    EXPECT_TRUE(form->Modified()) << "the open dialog was cancelled";
+        start.boxes.Answer(MessageAnswer::No);
+        road.run(start, *form, bad);
+        ASSERT_TRUE(Eventually([&] { return start.boxes.Count() == 1 + road.boxes.size(); }));
+        EXPECT_EQ(start.boxes.Shown().front().text, "Save changes to file \"road-bike-gsf.ini\"?");
+        for (std::size_t i = 0; i < road.boxes.size(); ++i) {
+            EXPECT_EQ(start.boxes.Shown()[1 + i].text, road.boxes[i]);
+        }
+        EXPECT_EQ(zor_test::EditorState(*form), edited);
+        EXPECT_EQ(form->CurrentFile(), mine);
+        EXPECT_TRUE(form->Modified()) << "the changes count as unsaved again";
 
-    start.boxes.Answer(MessageAnswer::No);
-    EXPECT_TRUE(Drop(*form, {Local(bad), Local(bad)}));
-    ASSERT_TRUE(Eventually([&] { return start.boxes.Count() == 3; }));
-    EXPECT_EQ(start.boxes.Last().text, "Invalid configuration file!")
-        << "one report, the last file";
-    EXPECT_TRUE(form->Modified()) << "no dropped file opened";
+        start.boxes.Answer(MessageAnswer::Cancel);
+        form->close();
+        EXPECT_EQ(start.boxes.Last().text, "Save changes to file \"road-bike-gsf.ini\"?")
+            << "closing asks about the changes";
+        EXPECT_TRUE(form->isVisible());
+    }
 }
 
 TEST(Drops, LocalFilesOnlyAndTheFirstThatReadsOpens) {
