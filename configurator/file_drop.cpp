@@ -4,9 +4,9 @@
 // keep taking text drops.
 #include "configurator/main_form.h"
 #include "platform/files.h"
+#include "platform/qt_text.h"
 
 #include <QDropEvent>
-#include <QFile>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QUrl>
@@ -21,11 +21,8 @@ std::vector<std::string> DroppedFiles(const QMimeData* data) {
         return files;
     }
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) {
-            continue;
-        }
-        std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
-        if (platform::IsRegularFile(path)) {
+        std::string path = platform::PathFromLocalFileUrl(url);
+        if (!path.empty() && platform::IsRegularFile(path)) {
             files.push_back(std::move(path));
         }
     }

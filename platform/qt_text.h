@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,12 @@ std::string FromQString(const QString& text);
 
 QString PathToQString(std::string_view path);
 std::string PathFromQString(const QString& path);
+
+// The path of a local file's URL (file:///...) as the file system's bytes:
+// the URL's percent-encoded path decoded byte for byte, so that a name that
+// is no UTF-8 comes back as it stands on the disk. A host other than
+// "localhost" stands before the path as "//host", as QUrl::toLocalFile
+// writes it. Empty for a URL that names no local file.
+std::string PathFromLocalFileUrl(const QUrl& url);
 
 } // namespace platform

@@ -306,6 +306,33 @@ TEST(Drops, LocalFilesOnlyAndTheFirstThatReadsOpens) {
     EXPECT_EQ(form->Controls().DescriptionEdit->text().indexOf("file:"), -1);
 }
 
+// A dropped file opens whatever bytes its name holds, as it does from the
+// command line, the dialog and the recent list: the URL's bytes are the name.
+TEST(Drops, AFileOpensWhateverBytesItsNameHolds) {
+    ZorStart start;
+    const struct {
+        const char* what;
+        std::string name;
+        const char* host;
+    } cases[] = {
+        {"a name that is no UTF-8", "set-\xff\xfe.ini", ""},
+        {"a Latin-1 name", "s\xe4tze.ini", ""},
+        {"a UTF-8 name", "s\xc3\xa4tze 2.ini", ""},
+        {"a name with a percent sign", "100%.ini", ""},
+        {"this machine named localhost", "local.ini", "localhost"},
+    };
+    auto form = start.Show();
+    for (const auto& c : cases) {
+        const std::string path = start.Example("road-bike-gsf.ini", c.name);
+        const QUrl url = QUrl::fromEncoded(QByteArray("file://") + c.host +
+                                           QByteArray::fromStdString(path).toPercentEncoding("/"));
+        ASSERT_TRUE(url.isValid()) << c.what;
+        EXPECT_TRUE(Drop(*form, {url})) << c.what;
+        EXPECT_TRUE(Eventually([&] { return form->CurrentFile() == path; })) << c.what;
+        EXPECT_EQ(start.boxes.Count(), 0u) << c.what;
+    }
+}
+
 TEST(FailedSave, IsReportedKeepsTheOldFileAndTheSetStaysModified) {
     struct Case {
         const char* what;
