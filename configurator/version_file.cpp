@@ -15,6 +15,5 @@ bool ReadVersionFile(const std::string& path, std::string& versionText) {
 }
 
 std::string VersionFilePath(const std::string& programPath, const std::string& ext) {
-    return platform::FileBesideProgram(
-        programPath.c_str(), platform::FileNamePart(platform::ChangeFileExt(programPath, ext)));
+    return platform::FileNamedAfterProgram(programPath.c_str(), ext);
 }

@@ -15,6 +15,7 @@ inline constexpr std::string_view kVersionFileId = "{22F3D7BB-9918-43da-9070-D71
 bool ReadVersionFile(const std::string& path, std::string& versionText);
 
 // The version file of the program at programPath with the extension ext
-// (".cfg" or ".ini"): beside the program as it was invoked, or beside its
-// real path when it is missing there.
+// (".cfg" or ".ini"): beside the program as it was invoked, under the name
+// it was invoked by, or beside its real path under the real program's name
+// when it is missing there.
 std::string VersionFilePath(const std::string& programPath, const std::string& ext);

@@ -223,6 +223,5 @@ bool IsConfigFile(const TLoaderSettings& s, const std::string& path) {
 }
 
 std::string LoaderConfigPath(const std::string& programPath, const std::string& ext) {
-    return platform::FileBesideProgram(
-        programPath.c_str(), platform::FileNamePart(platform::ChangeFileExt(programPath, ext)));
+    return platform::FileNamedAfterProgram(programPath.c_str(), ext);
 }

@@ -42,5 +42,5 @@ bool IsConfigFile(const TLoaderSettings& settings, const std::string& path);
 // (".cfg" or ".ini"): beside the program under the program's own name
 // ("/opt/zor/torvik.bin" gives "/opt/zor/torvik.cfg"); when no file is there
 // and the program was started through a symbolic link, the one beside the
-// real program.
+// real program under the real program's name.
 std::string LoaderConfigPath(const std::string& programPath, const std::string& ext);

@@ -131,6 +131,23 @@ std::string FileBesideProgram(const char* argv0, const std::string& name) {
     return folders.front() + name;
 }
 
+std::string FileNamedAfterProgram(const char* argv0, const std::string& ext) {
+    const std::string invoked = ProgramPath(argv0);
+    const std::string asInvoked = ChangeFileExt(invoked, ext);
+    struct stat st {};
+    if (lstat(asInvoked.c_str(), &st) == 0) {
+        return asInvoked;
+    }
+    const std::string real = RealPath(invoked);
+    if (!real.empty()) {
+        std::string beside = ChangeFileExt(real, ext);
+        if (lstat(beside.c_str(), &st) == 0) {
+            return beside;
+        }
+    }
+    return asInvoked;
+}
+
 std::string TempFolder() {
     const char* dir = std::getenv("TMPDIR");
     std::string folder = (dir != nullptr && *dir != '\0') ? dir : "/tmp";

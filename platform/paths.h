@@ -41,6 +41,13 @@ std::vector<std::string> ProgramFolders(const char* argv0);
 // such an entry exists, else in the first folder.
 std::string FileBesideProgram(const char* argv0, const std::string& name);
 
+// The file named after the program with the extension ext (its
+// configuration or version file): beside the program as invoked, under the
+// name it was invoked by; when no such entry exists, beside its real path
+// under the real program's own name (a link "zor-conf" to /opt/zor/zor finds
+// /opt/zor/zor.cfg); when neither exists, the first.
+std::string FileNamedAfterProgram(const char* argv0, const std::string& ext);
+
 // $TMPDIR when it is set and not empty, else "/tmp"; without a trailing "/".
 std::string TempFolder();
 

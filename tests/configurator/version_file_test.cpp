@@ -65,4 +65,24 @@ TEST(VersionFilePath, FindsTheFileBesideTheRealProgramWhenStartedThroughALink) {
     EXPECT_EQ(VersionFilePath(bin / "zor.bin", ".ini"), bin / "zor.ini");
 }
 
+// A link with a name of its own finds the real program's version file,
+// unless a file named after the link stands beside the link.
+TEST(VersionFilePath, ALinkWithAnotherNameFindsTheRealProgramsFile) {
+    test_support::TempDir package;
+    test_support::TempDir bin;
+    test_support::WriteFile(package / "zor", "#!/bin/sh\n");
+    test_support::WriteFile(package / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.1"));
+    std::filesystem::create_symlink(package / "zor", bin / "zor-conf");
+    std::filesystem::create_symlink("zor", package / "zor-local");
+    for (const std::string& link : {bin / "zor-conf", package / "zor-local"}) {
+        std::string version;
+        EXPECT_TRUE(ReadVersionFile(VersionFilePath(link, ".cfg"), version)) << link;
+        EXPECT_EQ(version, "7.1") << link;
+    }
+    test_support::WriteFile(bin / "zor-conf.cfg", VersionFile(std::string(kVersionFileId), "7.2"));
+    EXPECT_EQ(VersionFilePath(bin / "zor-conf", ".cfg"), bin / "zor-conf.cfg");
+    EXPECT_EQ(VersionFilePath(bin / "zor-conf", ".ini"), bin / "zor-conf.ini")
+        << "neither exists: the name beside the link";
+}
+
 } // namespace

@@ -438,6 +438,10 @@ TEST_F(LoaderConfigTest, TheConfigurationBesideTheRealProgram) {
     test_support::WriteFile(root_ / "bin" / "torvik.cfg", kHead);
     EXPECT_EQ(LoaderConfigPath(link, ".cfg"), (root_ / "bin" / "torvik.cfg").string());
     EXPECT_EQ(LoaderConfigPath("/opt/zor-1.2/torvik.bin", ".ini"), "/opt/zor-1.2/torvik.ini");
+
+    // A link with a name of its own finds the real program's configuration.
+    fs::create_symlink(root_ / "opt" / "torvik", root_ / "bin" / "flash");
+    EXPECT_EQ(LoaderConfigPath((root_ / "bin" / "flash").string(), ".cfg"), realCfg);
 }
 
 TEST_F(LoaderConfigTest, IsConfigFile) {
