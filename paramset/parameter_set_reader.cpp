@@ -236,14 +236,28 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
     return IsUsable(b);
 }
 
-bool ReadParameterFile(ParameterSet& set, const std::string& path) {
+namespace {
+
+bool ReadParameterFile(ParameterSet& set, const std::string& path, KeptContent* kept) {
     const platform::TIniFile ini(path);
     if (!IsParameterSet(ini))
         return false; // the record stays untouched, its comment included
     const bool result = ReadParameterSet(set, ini);
     if (set.CommentMissing)
         SetComment(set.Block, platform::BaseName(path)); // the name, as the converter takes it
+    if (kept != nullptr)
+        *kept = KeptContentOf(ini.Lines());
     return result;
+}
+
+} // namespace
+
+bool ReadParameterFile(ParameterSet& set, const std::string& path) {
+    return ReadParameterFile(set, path, nullptr);
+}
+
+bool ReadParameterFile(ParameterSet& set, const std::string& path, KeptContent& kept) {
+    return ReadParameterFile(set, path, &kept);
 }
 
 bool ReadParameterStrings(ParameterSet& set, const std::vector<std::string>& lines) {

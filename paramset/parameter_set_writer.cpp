@@ -116,12 +116,25 @@ bool WriteParameterSet(const ParameterBlock& b, platform::TIniFile& ini) {
 }
 
 bool WriteParameterFile(const ParameterBlock& block, const std::string& path) {
+    return WriteParameterFile(block, path, KeptContent{});
+}
+
+bool WriteParameterFile(const ParameterBlock& block, const std::string& path,
+                        const KeptContent& kept) {
     // The new file holds only what is written now; it replaces the old one
     // in a single step when everything was written.
     platform::TIniFile ini(path);
     ini.SetAutoUpdate(false);
     ini.Clear();
-    return WriteParameterSet(block, ini) && ini.UpdateFile();
+    // The record's keys open section Settings, whose kept lines follow them
+    // while it is still the last section.
+    std::vector<std::string> after = kept.settingsLines;
+    for (const std::vector<std::string>& section : kept.sections) {
+        after.emplace_back();
+        after.insert(after.end(), section.begin(), section.end());
+    }
+    return ini.AppendLines(kept.leadingLines) && WriteParameterSet(block, ini) &&
+           ini.AppendLines(after) && ini.UpdateFile();
 }
 
 } // namespace paramset
