@@ -21,6 +21,7 @@
 #include "platform/string_table.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace zor {
 namespace {
@@ -47,6 +48,7 @@ void TMainForm::NewClick() {
         AddRecentFile(FCurrentFile);
     }
     SetCurrentFile("");
+    FKeptContent = {};
     SetModified(false);
 }
 
@@ -95,7 +97,8 @@ bool TMainForm::OpenParameterFile(const std::string& path) {
     // A folder, a pipe or a device is never opened: reading it could block
     // or wake a device.
     paramset::ParameterSet set;
-    if (!platform::IsRegularFile(path) || !paramset::ReadParameterFile(set, path)) {
+    paramset::KeptContent kept;
+    if (!platform::IsRegularFile(path) || !paramset::ReadParameterFile(set, path, kept)) {
         ShowError(platform::LoadStr(forms::zsInvalidConfigurationFile), "");
         return false;
     }
@@ -108,6 +111,7 @@ bool TMainForm::OpenParameterFile(const std::string& path) {
         AddRecentFile(FCurrentFile);
     }
     SetCurrentFile(platform::AbsolutePath(path));
+    FKeptContent = std::move(kept);
     SetModified(false);
     return true;
 }
@@ -159,7 +163,7 @@ bool TMainForm::SaveParameterFile(const std::string& path) {
         BlockToEditors(block); // the editors show the values as stored
     }
     errno = 0;
-    if (!paramset::WriteParameterFile(block, path)) {
+    if (!paramset::WriteParameterFile(block, path, FKeptContent)) {
         const int error = errno != 0 ? errno : EIO;
         ShowSystemError(error, NameForMessage(path));
         return false;

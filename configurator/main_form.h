@@ -26,6 +26,7 @@
 #include "configurator/start_arguments.h"
 #include "library/form_events.h"
 #include "library/start_arguments.h"
+#include "paramset/kept_content.h"
 #include "paramset/parameter_block.h"
 #include "platform/file_dialog.h"
 #include "ui_zor_main_form.h"
@@ -288,6 +289,10 @@ private:
     bool FModified = false;
     bool FSaveDeclined = false;
     std::string FCurrentFile;
+    // What the current file holds beyond the set (SENNOX's keys and
+    // sections, a user's own), written back on every save; none for a new
+    // set or a box's.
+    paramset::KeptContent FKeptContent;
     std::string FAutoDescription;
     bool FDescriptionAutomatic = false;
 
