@@ -23,6 +23,7 @@
 #include "platform/system_error.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace zor {
 namespace {
@@ -45,8 +46,9 @@ TMainForm::TSaveQuestion::~TSaveQuestion() {
     }
 }
 
-void TMainForm::TakeSet(const std::string& file) {
+void TMainForm::TakeSet(const std::string& file, paramset::KeptContent kept) {
     ++FSetsTaken;
+    FKeptContent = std::move(kept);
     SelectLowestLevel();
     if (!FCurrentFile.empty()) {
         AddRecentFile(FCurrentFile);
@@ -65,7 +67,7 @@ void TMainForm::NewClick() {
     paramset::ParameterBlock block;
     paramset::InitParameterBlock(block);
     BlockToEditors(block);
-    TakeSet("");
+    TakeSet("", {});
 }
 
 void TMainForm::OpenClick() {
@@ -114,7 +116,8 @@ bool TMainForm::OpenParameterFile(const std::string& path) {
     // A folder, a pipe or a device is never opened: reading it could block
     // or wake a device.
     paramset::ParameterSet set;
-    if (!platform::IsRegularFile(path) || !paramset::ReadParameterFile(set, path)) {
+    paramset::KeptContent kept;
+    if (!platform::IsRegularFile(path) || !paramset::ReadParameterFile(set, path, kept)) {
         ShowError(platform::LoadStr(forms::zsInvalidConfigurationFile), "");
         return false;
     }
@@ -122,7 +125,7 @@ bool TMainForm::OpenParameterFile(const std::string& path) {
         NewClick();
         return false;
     }
-    TakeSet(platform::AbsolutePath(path));
+    TakeSet(platform::AbsolutePath(path), std::move(kept));
     return true;
 }
 
@@ -172,7 +175,7 @@ bool TMainForm::SaveParameterFile(const std::string& path) {
         BlockToEditors(block); // the editors show the values as stored
     }
     errno = 0;
-    if (!paramset::WriteParameterFile(block, path)) {
+    if (!paramset::WriteParameterFile(block, path, FKeptContent)) {
         const int error = errno != 0 ? errno : EIO;
         ShowError(platform::FileWriteErrorText(path, error), NameForMessage(path));
         return false;

@@ -26,6 +26,7 @@
 #include "configurator/start_arguments.h"
 #include "library/form_events.h"
 #include "library/start_arguments.h"
+#include "paramset/kept_content.h"
 #include "paramset/parameter_block.h"
 #include "platform/file_dialog.h"
 #include "ui_zor_main_form.h"
@@ -296,8 +297,9 @@ private:
     };
     // The editor takes the set it now shows as a new set or the file's: the
     // lowest level that shows it, the file left goes to the recent files,
-    // file becomes the current one, unmodified.
-    void TakeSet(const std::string& file);
+    // file becomes the current one, unmodified, with what its file holds
+    // beyond the set.
+    void TakeSet(const std::string& file, paramset::KeptContent kept);
 
     // The fields of the window.
     int FFullHeight = 0;   // window height at the Expert level
@@ -315,6 +317,10 @@ private:
     bool FSaveDeclined = false;
     std::string FCurrentFile;
     unsigned FSetsTaken = 0; // the sets the editor took (TakeSet)
+    // What the current file holds beyond the set (SENNOX's keys and
+    // sections, a user's own), written back on every save; none for a new
+    // set or a box's.
+    paramset::KeptContent FKeptContent;
     std::string FAutoDescription;
     bool FDescriptionAutomatic = false;
 

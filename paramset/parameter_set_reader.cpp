@@ -1,5 +1,6 @@
 #include "paramset/parameter_set_reader.h"
 
+#include "paramset/settings_keys.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -98,40 +99,40 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
     // The sensor and GSF switches build the hardware byte; a
     // HardwareConfiguration key, where present, replaces the byte whole.
     std::uint8_t hw = kStandardHardwareConfiguration;
-    if (IsNonZero(ReadSettingsFloat(ini, "DisablePositionSensor", 0)))
+    if (IsNonZero(ReadSettingsFloat(ini, keys::DisablePositionSensor, 0)))
         hw &= static_cast<std::uint8_t>(~kPositionSensorEnabled);
-    if (IsNonZero(ReadSettingsFloat(ini, "DisableForceSensor", 0)))
+    if (IsNonZero(ReadSettingsFloat(ini, keys::DisableForceSensor, 0)))
         hw &= static_cast<std::uint8_t>(~kForceSensorEnabled);
-    if (IsNonZero(ReadSettingsFloat(ini, "DisableDeactivation", 0)))
+    if (IsNonZero(ReadSettingsFloat(ini, keys::DisableDeactivation, 0)))
         hw &= static_cast<std::uint8_t>(~kDeactivationEnabled);
-    if (IsNonZero(ReadSettingsFloat(ini, "DisableGsfOnForceSensor", 0)))
+    if (IsNonZero(ReadSettingsFloat(ini, keys::DisableGsfOnForceSensor, 0)))
         hw |= kGsfDisabledOnForceSensor;
-    if (IsNonZero(ReadSettingsFloat(ini, "DisableGsfOnPositionSensor", 0)))
+    if (IsNonZero(ReadSettingsFloat(ini, keys::DisableGsfOnPositionSensor, 0)))
         hw |= kGsfDisabledOnPositionSensor;
-    if (IsNonZero(ReadSettingsFloat(ini, "DisableGsfOnSensors", 0)))
+    if (IsNonZero(ReadSettingsFloat(ini, keys::DisableGsfOnSensors, 0)))
         hw |= kGsfDisabledOnForceSensor | kGsfDisabledOnPositionSensor;
-    if (IsNonZero(ReadSettingsFloat(ini, "DisableGsfPort", 0)))
+    if (IsNonZero(ReadSettingsFloat(ini, keys::DisableGsfPort, 0)))
         hw |= kGsfPortDisabled;
-    b.HardwareConfiguration = ToByte(ReadSettingsFloat(ini, "HardwareConfiguration", hw));
+    b.HardwareConfiguration = ToByte(ReadSettingsFloat(ini, keys::HardwareConfiguration, hw));
 
     // Restart mode, break duration, counts and the RBD range; an RBD end
     // below its begin is raised to the begin.
-    b.RestartMode = ToByte(ReadSettingsFloat(ini, "RestartMode", 3));
-    b.MaxBreakDuration = ToByte(ReadSettingsFloat(ini, "MaxBreakDuration", 0));
-    b.CylinderCount = ToByte(ReadSettingsFloat(ini, "CylinderCount", 1));
-    b.IgnitionCount = ToByte(ReadSettingsFloat(ini, "IgnitionCount", 1));
-    b.IgnitionCycleSize = ToWord(ReadSettingsFloat(ini, "IgnitionCycleSize", 0));
-    b.RbdBegin = ToWord(ReadSettingsFloat(ini, "RbdBegin", 0));
-    b.RbdEnd = ToWord(ReadSettingsFloat(ini, "RbdEnd", 0));
+    b.RestartMode = ToByte(ReadSettingsFloat(ini, keys::RestartMode, 3));
+    b.MaxBreakDuration = ToByte(ReadSettingsFloat(ini, keys::MaxBreakDuration, 0));
+    b.CylinderCount = ToByte(ReadSettingsFloat(ini, keys::CylinderCount, 1));
+    b.IgnitionCount = ToByte(ReadSettingsFloat(ini, keys::IgnitionCount, 1));
+    b.IgnitionCycleSize = ToWord(ReadSettingsFloat(ini, keys::IgnitionCycleSize, 0));
+    b.RbdBegin = ToWord(ReadSettingsFloat(ini, keys::RbdBegin, 0));
+    b.RbdEnd = ToWord(ReadSettingsFloat(ini, keys::RbdEnd, 0));
     if (b.RbdEnd < b.RbdBegin)
         b.RbdEnd = b.RbdBegin;
 
     // GSF and RLF speeds, each off-speed a number or a percentage of its
     // on-speed; an RLF alone also stands for the GSF.
-    b.GsfOn = ToWord(ReadNumber(ini, "GsfOn", "RpmFlashOn", 0));
-    b.GsfOff = ReadSpeedRatio(ini, "GsfOff", "RpmFlashOff", b.GsfOn);
-    b.RlfOn = ToWord(ReadNumber(ini, "RlfOn", "RlRpmFlashOn", 0));
-    b.RlfOff = ReadSpeedRatio(ini, "RlfOff", "RlRpmFlashOff", b.RlfOn);
+    b.GsfOn = ToWord(ReadNumber(ini, keys::GsfOn, keys::RpmFlashOn, 0));
+    b.GsfOff = ReadSpeedRatio(ini, keys::GsfOff, keys::RpmFlashOff, b.GsfOn);
+    b.RlfOn = ToWord(ReadNumber(ini, keys::RlfOn, keys::RlRpmFlashOn, 0));
+    b.RlfOff = ReadSpeedRatio(ini, keys::RlfOff, keys::RlRpmFlashOff, b.RlfOn);
     if (b.RlfOn != 0 && b.GsfOn == 0) {
         b.GsfOn = b.RlfOn;
         b.GsfOff = b.RlfOff;
@@ -145,12 +146,12 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
     // GsfT0 is clamped like a speed; the other times are whole numbers stored
     // by their low 16 bits, not clamped. A mode of 0 switches a function's
     // times off; a GSF mode of 1 keeps only the first time, stored as T3.
-    b.GsfT0 = ToWord(ReadNumber(ini, "GsfT0", "T0", 0));
-    double t1 = RoundHalfAway(ReadNumber(ini, "GsfT1", "T1", -1));
-    double t2 = RoundHalfAway(ReadNumber(ini, "GsfT2", "T2", -1));
-    double t3 = RoundHalfAway(ReadNumber(ini, "GsfT3", "T3", -1));
-    double r1 = RoundHalfAway(ReadNumber(ini, "RlfT1", "T4", -1));
-    double r2 = RoundHalfAway(ReadNumber(ini, "RlfT2", "T5", -1));
+    b.GsfT0 = ToWord(ReadNumber(ini, keys::GsfT0, keys::T0, 0));
+    double t1 = RoundHalfAway(ReadNumber(ini, keys::GsfT1, keys::T1, -1));
+    double t2 = RoundHalfAway(ReadNumber(ini, keys::GsfT2, keys::T2, -1));
+    double t3 = RoundHalfAway(ReadNumber(ini, keys::GsfT3, keys::T3, -1));
+    double r1 = RoundHalfAway(ReadNumber(ini, keys::RlfT1, keys::T4, -1));
+    double r2 = RoundHalfAway(ReadNumber(ini, keys::RlfT2, keys::T5, -1));
     if (!gsfValid && t1 == -1 && t2 == -1 && t3 == -1) {
         t1 = 100;
         t2 = 250;
@@ -160,7 +161,7 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
         r1 = 100;
         r2 = 100;
     }
-    const double gsfMode = RoundHalfAway(ReadSettingsFloat(ini, "GsfMode", -1));
+    const double gsfMode = RoundHalfAway(ReadSettingsFloat(ini, keys::GsfMode, -1));
     if (gsfMode == 0)
         t1 = -1;
     else if (gsfMode == 1)
@@ -176,7 +177,7 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
         b.GsfT2 = platform::LowWord(t2);
         b.GsfT3 = platform::LowWord(t3);
     }
-    const double rlfMode = RoundHalfAway(ReadSettingsFloat(ini, "RlfMode", -1));
+    const double rlfMode = RoundHalfAway(ReadSettingsFloat(ini, keys::RlfMode, -1));
     if (rlfMode == 0)
         r1 = -1;
     if (r1 == -1) {
@@ -186,24 +187,24 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
         b.RlfT2 = platform::LowWord(r2);
     }
 
-    b.MinEngineSpeed = ToWord(ReadSettingsFloat(ini, "MinEngineSpeed", 0));
+    b.MinEngineSpeed = ToWord(ReadSettingsFloat(ini, keys::MinEngineSpeed, 0));
 
     // The Tc and Pop fields count only with an ignition cycle size; without
     // one they keep their initial values.
     if (b.IgnitionCycleSize != 0) {
-        b.TcRpmMin = ToWord(ReadSettingsFloat(ini, "TcRpmMin", 0));
-        b.TcRpmOn = ToWord(ReadSettingsFloat(ini, "TcRpmOn", 0));
-        b.TcRpmOff = ToWord(ReadSettingsFloat(ini, "TcRpmOff", 0));
-        b.TcCount = ToByte(ReadSettingsFloat(ini, "TcCount", 3));
-        const std::uint16_t flash = ToWord(ReadSettingsFloat(ini, "TcFlash", 80));
-        std::uint16_t cycle = ToWord(ReadSettingsFloat(ini, "TcCycle", 2));
+        b.TcRpmMin = ToWord(ReadSettingsFloat(ini, keys::TcRpmMin, 0));
+        b.TcRpmOn = ToWord(ReadSettingsFloat(ini, keys::TcRpmOn, 0));
+        b.TcRpmOff = ToWord(ReadSettingsFloat(ini, keys::TcRpmOff, 0));
+        b.TcCount = ToByte(ReadSettingsFloat(ini, keys::TcCount, 3));
+        const std::uint16_t flash = ToWord(ReadSettingsFloat(ini, keys::TcFlash, 80));
+        std::uint16_t cycle = ToWord(ReadSettingsFloat(ini, keys::TcCycle, 2));
         if (cycle > 7)
             cycle = 7;
         b.SetTcFlashCycle(cycle, flash);
-        b.PopRpm0 = ToWord(ReadSettingsFloat(ini, "PopRpm0", 0));
-        b.PopSet0 = ReadPopSetting(ini, "PopSet0", b.PopRpm0);
-        b.PopRpm1 = ToWord(ReadSettingsFloat(ini, "PopRpm1", 0));
-        b.PopSet1 = ReadPopSetting(ini, "PopSet1", b.PopRpm1);
+        b.PopRpm0 = ToWord(ReadSettingsFloat(ini, keys::PopRpm0, 0));
+        b.PopSet0 = ReadPopSetting(ini, keys::PopSet0, b.PopRpm0);
+        b.PopRpm1 = ToWord(ReadSettingsFloat(ini, keys::PopRpm1, 0));
+        b.PopSet1 = ReadPopSetting(ini, keys::PopSet1, b.PopRpm1);
         if (b.PopRpm1 < b.PopRpm0) {
             std::swap(b.PopRpm0, b.PopRpm1);
             std::swap(b.PopSet0, b.PopSet1);
@@ -226,22 +227,37 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini) {
 
     // A missing Comment key and an empty one differ: only a missing one
     // lets the file reader put the file's name in its place.
-    const std::string comment = ReadSettingsString(ini, "Comment", "");
-    const bool missing = comment.empty() && ReadSettingsString(ini, "Comment", "\x01") == "\x01";
+    const std::string comment = ReadSettingsString(ini, keys::Comment, "");
+    const bool missing =
+        comment.empty() && ReadSettingsString(ini, keys::Comment, "\x01") == "\x01";
     SetComment(b, comment);
     set.CommentMissing = missing ? 1 : 0;
 
     return IsUsable(b);
 }
 
-bool ReadParameterFile(ParameterSet& set, const std::string& path) {
+namespace {
+
+bool ReadParameterFile(ParameterSet& set, const std::string& path, KeptContent* kept) {
     const platform::TIniFile ini(path);
     if (!IsParameterSet(ini))
         return false; // the record stays untouched, its comment included
     const bool result = ReadParameterSet(set, ini);
     if (set.CommentMissing)
         SetComment(set.Block, platform::BaseName(path)); // the name, as the converter takes it
+    if (kept != nullptr)
+        *kept = KeptContentOf(ini.Lines());
     return result;
+}
+
+} // namespace
+
+bool ReadParameterFile(ParameterSet& set, const std::string& path) {
+    return ReadParameterFile(set, path, nullptr);
+}
+
+bool ReadParameterFile(ParameterSet& set, const std::string& path, KeptContent& kept) {
+    return ReadParameterFile(set, path, &kept);
 }
 
 bool ReadParameterStrings(ParameterSet& set, const std::vector<std::string>& lines) {

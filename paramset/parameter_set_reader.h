@@ -7,6 +7,7 @@
 // fills the defaults of the file format. No text is an error by itself.
 #pragma once
 
+#include "paramset/kept_content.h"
 #include "paramset/parameter_block.h"
 #include "paramset/parameter_set_identity.h"
 #include "platform/ini.h"
@@ -36,6 +37,11 @@ bool ReadParameterSet(ParameterSet& set, const platform::TIniFile& ini);
 // ReadParameterSet on a file; a missing Comment key makes the file's name
 // (without folder and last extension) the comment.
 bool ReadParameterFile(ParameterSet& set, const std::string& path);
+
+// ReadParameterFile, and what the file carries beyond the set into kept
+// whenever the set was read (kept stays as it was when the identity does not
+// match), from the same reading of the file.
+bool ReadParameterFile(ParameterSet& set, const std::string& path, KeptContent& kept);
 
 // ReadParameterSet on lines held in memory (in-memory INI rules).
 bool ReadParameterStrings(ParameterSet& set, const std::vector<std::string>& lines);

@@ -1,6 +1,7 @@
 #include "paramset/parameter_set_writer.h"
 
 #include "paramset/parameter_set_reader.h"
+#include "paramset/settings_keys.h"
 #include "paramset/value_text.h"
 #include "platform/text.h"
 
@@ -54,44 +55,45 @@ bool WriteParameterSet(const ParameterBlock& b, platform::TIniFile& ini) {
     };
 
     if (!WriteAlways(ini, kIdKey, kParameterSetId) ||
-        !WriteAlways(ini, "Comment", SingleLine(CommentText(b))) ||
-        !always("MaxBreakDuration", b.MaxBreakDuration) ||
-        !always("IgnitionCount", b.IgnitionCount) || !always("CylinderCount", b.CylinderCount))
+        !WriteAlways(ini, keys::Comment, SingleLine(CommentText(b))) ||
+        !always(keys::MaxBreakDuration, b.MaxBreakDuration) ||
+        !always(keys::IgnitionCount, b.IgnitionCount) ||
+        !always(keys::CylinderCount, b.CylinderCount))
         return false;
-    if (rbd && (!always("RbdBegin", b.RbdBegin) || !always("RbdEnd", b.RbdEnd)))
+    if (rbd && (!always(keys::RbdBegin, b.RbdBegin) || !always(keys::RbdEnd, b.RbdEnd)))
         return false;
-    if (gsf && !always("GsfOn", b.GsfOn))
+    if (gsf && !always(keys::GsfOn, b.GsfOn))
         return false;
-    if (rlf && !always("RlfOn", b.RlfOn))
+    if (rlf && !always(keys::RlfOn, b.RlfOn))
         return false;
-    if (!always("RestartMode", b.RestartMode) ||
-        !always("IgnitionCycleSize", b.IgnitionCycleSize) ||
-        !always("MinEngineSpeed", b.MinEngineSpeed) ||
-        !WriteSettingsFloat(ini, "HardwareConfiguration", b.HardwareConfiguration,
+    if (!always(keys::RestartMode, b.RestartMode) ||
+        !always(keys::IgnitionCycleSize, b.IgnitionCycleSize) ||
+        !always(keys::MinEngineSpeed, b.MinEngineSpeed) ||
+        !WriteSettingsFloat(ini, keys::HardwareConfiguration, b.HardwareConfiguration,
                             kStandardHardwareConfiguration) ||
-        !WriteSettingsFloat(ini, "GsfT0", b.GsfT0, 0))
+        !WriteSettingsFloat(ini, keys::GsfT0, b.GsfT0, 0))
         return false;
 
     if (gsf) {
-        if (!WriteSpeedRatio(ini, "GsfOff", b.GsfOff, b.GsfOn))
+        if (!WriteSpeedRatio(ini, keys::GsfOff, b.GsfOff, b.GsfOn))
             return false;
         const bool noTimes =
             b.GsfT1 == kTimeUnused && b.GsfT2 == kTimeUnused && b.GsfT3 == kTimeUnused;
         if (!noTimes) {
             if (b.GsfT1 != 0 || b.GsfT2 != 0) {
-                if (!always("GsfT1", b.GsfT1) || !always("GsfT2", b.GsfT2) ||
-                    !always("GsfT3", b.GsfT3))
+                if (!always(keys::GsfT1, b.GsfT1) || !always(keys::GsfT2, b.GsfT2) ||
+                    !always(keys::GsfT3, b.GsfT3))
                     return false;
-            } else if (!always("GsfT1", b.GsfT3)) {
+            } else if (!always(keys::GsfT1, b.GsfT3)) {
                 return false; // single-time form
             }
         }
     }
     if (rlf) {
-        if (!WriteSpeedRatio(ini, "RlfOff", b.RlfOff, b.RlfOn))
+        if (!WriteSpeedRatio(ini, keys::RlfOff, b.RlfOff, b.RlfOn))
             return false;
         if (!(b.RlfT1 == kTimeUnused && b.RlfT2 == kTimeUnused) &&
-            (!always("RlfT1", b.RlfT1) || !always("RlfT2", b.RlfT2)))
+            (!always(keys::RlfT1, b.RlfT1) || !always(keys::RlfT2, b.RlfT2)))
             return false;
     }
 
@@ -99,27 +101,40 @@ bool WriteParameterSet(const ParameterBlock& b, platform::TIniFile& ini) {
         return true;
 
     if (b.PopRpm0 != 0 || b.PopSet0 != 0 || b.PopRpm1 != 0 || b.PopSet1 != 0) {
-        if (!always("PopRpm0", b.PopRpm0) ||
-            !WriteSettingsString(ini, "PopSet0", PopSettingText(b.PopSet0), "") ||
-            !WriteSettingsFloat(ini, "PopRpm1", b.PopRpm1, 0) ||
-            !WriteSettingsString(ini, "PopSet1", PopSettingText(b.PopSet1), ""))
+        if (!always(keys::PopRpm0, b.PopRpm0) ||
+            !WriteSettingsString(ini, keys::PopSet0, PopSettingText(b.PopSet0), "") ||
+            !WriteSettingsFloat(ini, keys::PopRpm1, b.PopRpm1, 0) ||
+            !WriteSettingsString(ini, keys::PopSet1, PopSettingText(b.PopSet1), ""))
             return false;
     }
-    return WriteSettingsFloat(ini, "TcRpmMin", b.TcRpmMin, 0) &&
-           WriteSettingsFloat(ini, "TcRpmOn", b.TcRpmOn, 0) &&
-           WriteSettingsFloat(ini, "TcRpmOff", b.TcRpmOff, 0) &&
-           WriteSettingsFloat(ini, "TcCount", b.TcCount, 3) &&
-           WriteSettingsFloat(ini, "TcFlash", b.TcFlash(), 80) &&
-           WriteSettingsFloat(ini, "TcCycle", b.TcCycle(), 2);
+    return WriteSettingsFloat(ini, keys::TcRpmMin, b.TcRpmMin, 0) &&
+           WriteSettingsFloat(ini, keys::TcRpmOn, b.TcRpmOn, 0) &&
+           WriteSettingsFloat(ini, keys::TcRpmOff, b.TcRpmOff, 0) &&
+           WriteSettingsFloat(ini, keys::TcCount, b.TcCount, 3) &&
+           WriteSettingsFloat(ini, keys::TcFlash, b.TcFlash(), 80) &&
+           WriteSettingsFloat(ini, keys::TcCycle, b.TcCycle(), 2);
 }
 
 bool WriteParameterFile(const ParameterBlock& block, const std::string& path) {
+    return WriteParameterFile(block, path, KeptContent{});
+}
+
+bool WriteParameterFile(const ParameterBlock& block, const std::string& path,
+                        const KeptContent& kept) {
     // The new file holds only what is written now; it replaces the old one
     // in a single step when everything was written.
     platform::TIniFile ini(path);
     ini.SetAutoUpdate(false);
     ini.Clear();
-    return WriteParameterSet(block, ini) && ini.UpdateFile();
+    // The record's keys open section Settings, whose kept lines follow them
+    // while it is still the last section.
+    std::vector<std::string> after = kept.settingsLines;
+    for (const std::vector<std::string>& section : kept.sections) {
+        after.emplace_back();
+        after.insert(after.end(), section.begin(), section.end());
+    }
+    return ini.AppendLines(kept.leadingLines) && WriteParameterSet(block, ini) &&
+           ini.AppendLines(after) && ini.UpdateFile();
 }
 
 } // namespace paramset

@@ -5,6 +5,7 @@
 // settings as percent texts.
 #pragma once
 
+#include "paramset/kept_content.h"
 #include "paramset/parameter_block.h"
 #include "platform/ini.h"
 
@@ -30,5 +31,12 @@ bool WriteParameterSet(const ParameterBlock& block, platform::TIniFile& ini);
 // all: the file is replaced through a temporary file and rename only when
 // every key was written, so a failure leaves an existing file as it was.
 bool WriteParameterFile(const ParameterBlock& block, const std::string& path);
+
+// WriteParameterFile with what the set's file carried beyond the record
+// (kept, see paramset/kept_content.h) put back as it stood: its leading
+// lines before section Settings, its lines of that section after the
+// record's keys, its other sections after that section.
+bool WriteParameterFile(const ParameterBlock& block, const std::string& path,
+                        const KeptContent& kept);
 
 } // namespace paramset

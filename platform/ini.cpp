@@ -180,6 +180,32 @@ std::vector<std::string> TIniFile::Lines() const {
     return lines;
 }
 
+bool TIniFile::AppendLines(const std::vector<std::string>& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) {
+        if (line.find_first_of("\r\n") != std::string::npos)
+            return false;
+        size += line.size();
+    }
+    // What the index cannot hold is not stored.
+    if (size >= kNone - text_.size() || lines.size() >= kNone - LineCount())
+        return false;
+    const std::size_t oldSize = text_.size();
+    const std::size_t oldLines = LineCount();
+    for (const std::string& line : lines) {
+        text_ += line;
+        lineEnds_.push_back(static_cast<Index>(text_.size()));
+    }
+    Parse();
+    if (rules_ == Rules::Profile && autoUpdate_ && !UpdateFile()) {
+        text_.resize(oldSize);
+        lineEnds_.resize(oldLines);
+        Parse();
+        return false;
+    }
+    return true;
+}
+
 void TIniFile::ClearContent() {
     text_.clear();
     lineEnds_.clear();
@@ -198,31 +224,34 @@ std::string_view TIniFile::Line(std::size_t index) const {
     return std::string_view(text_).substr(begin, lineEnds_[index] - begin);
 }
 
-TIniFile::LineParts TIniFile::Classify(std::string_view line) const {
+TIniFile::LineParts TIniFile::FileLineParts(std::string_view line) {
     LineParts parts;
-    if (rules_ == Rules::Profile) {
-        const std::string_view t = Trim(line);
-        if (t.empty() || t.front() == ';')
-            return parts;
-        if (t.front() == '[') {
-            const std::size_t close = t.find(']');
-            parts.kind = Kind::Section;
-            parts.name =
-                Trim(close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1));
-            return parts;
-        }
-        const std::size_t eq = t.find('=');
-        if (eq == std::string_view::npos) {
-            parts.name = t;
-        } else {
-            parts.name = Trim(t.substr(0, eq));
-            parts.value = Unquote(Trim(t.substr(eq + 1)));
-            parts.hasValue = true;
-        }
-        // A line whose name trims to nothing is no key.
-        parts.kind = parts.name.empty() ? Kind::Other : Kind::Key;
+    const std::string_view t = Trim(line);
+    if (t.empty() || t.front() == ';')
+        return parts;
+    if (t.front() == '[') {
+        const std::size_t close = t.find(']');
+        parts.kind = Kind::Section;
+        parts.name = Trim(close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1));
         return parts;
     }
+    const std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos) {
+        parts.name = t;
+    } else {
+        parts.name = Trim(t.substr(0, eq));
+        parts.value = Unquote(Trim(t.substr(eq + 1)));
+        parts.hasValue = true;
+    }
+    // A line whose name trims to nothing is no key.
+    parts.kind = parts.name.empty() ? Kind::Other : Kind::Key;
+    return parts;
+}
+
+TIniFile::LineParts TIniFile::Classify(std::string_view line) const {
+    if (rules_ == Rules::Profile)
+        return FileLineParts(line);
+    LineParts parts;
     if (line.empty() || line.front() == ';')
         return parts;
     if (line.front() == '[' && line.size() >= 2 && line.back() == ']') {

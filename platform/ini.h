@@ -86,6 +86,25 @@ public:
     // The content as lines.
     std::vector<std::string> Lines() const;
 
+    // Adds lines as they stand at the end of the content (a section line
+    // among them starts a section). False (nothing changed) when a line holds
+    // a line break or the index cannot hold them. Written as the other
+    // changes are: at once with automatic updates, else by UpdateFile.
+    bool AppendLines(const std::vector<std::string>& lines);
+
+    // What a line is: a section line, a key line (in memory mode only with
+    // "="), a line without "=" in memory mode, or none of these (blank,
+    // comment, a name that trims to nothing in disk mode).
+    enum class Kind { Other, Section, Key, Bare };
+    struct LineParts {
+        Kind kind = Kind::Other;
+        std::string_view name; // section or key name
+        std::string_view value;
+        bool hasValue = false;
+    };
+    // A line of a file as disk mode reads it; the parts point into line.
+    static LineParts FileLineParts(std::string_view line);
+
 protected:
     enum class Rules { Profile, Memory };
     explicit TIniFile(Rules rules);
@@ -99,13 +118,6 @@ private:
     using Index = std::uint32_t;
     static constexpr Index kNone = UINT32_MAX;
 
-    enum class Kind { Other, Section, Key, Bare };
-    struct LineParts {
-        Kind kind = Kind::Other;
-        std::string_view name; // section or key name
-        std::string_view value;
-        bool hasValue = false;
-    };
     // Names are kept as their place in text_, so that comparing a name
     // never scans its line again.
     struct Name {

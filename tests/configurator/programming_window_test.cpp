@@ -332,6 +332,22 @@ TEST_F(ProgrammingWindow, CommentIsTheAutomaticDescriptionCutToItsLengthOrTheUse
     }
 }
 
+// TORVIK is handed the editors' set alone: what the set's file holds beyond
+// it (the converter's title and gear lever) stays out of the temporary file.
+TEST_F(ProgrammingWindow, TheLoaderGetsTheSetWithoutWhatItsFileHoldsBeyondIt) {
+    Start({std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/gear-lever.ini"});
+    ChoosePort("ttyUSB0");
+    PressF9();
+    ASSERT_TRUE(Eventually([&] { return LoaderStarted(); }));
+    ExpectRunEndsAndWindowUnlocks();
+    const std::string handed = test_support::ReadFile(record_ / "set.ini");
+    EXPECT_EQ(handed.find("GearLever"), std::string::npos) << handed;
+    EXPECT_EQ(handed.find("Title"), std::string::npos) << handed;
+    paramset::ParameterSet set{};
+    ASSERT_TRUE(paramset::ReadParameterFile(set, record_ / "set.ini"));
+    EXPECT_EQ(paramset::CommentText(set.Block), "Race bike with measured gear lever positions");
+}
+
 // A value still being typed when F9 is pressed passes its field's exit
 // check first: a GSF speed above the RLF speed is corrected, and the set the
 // loader gets holds the corrected pair the fields show.

@@ -110,6 +110,31 @@ TEST(ReadDialog, OkComesAfterTheSixKindsAndLoadsTheBoxsSetAsANewModifiedSet) {
     EXPECT_EQ(zor.form->ShownLevel(), example.level);
 }
 
+// The box's set is a new one: saved, it carries nothing of the file that
+// was open before it (the converter's keys and sections belong to that file).
+TEST(ReadDialog, TheBoxsSetCarriesNothingOfTheFileOpenBeforeIt) {
+    ReadingZor zor;
+    const std::string lever = zor.start.Example("gear-lever.ini");
+    zor_test::OpenWithDialog(zor.start, *zor.form, lever);
+    ASSERT_EQ(zor.form->CurrentFile(), lever);
+    OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& form) {
+        ASSERT_TRUE(Eventually([&] { return form.Controls().OkButton->isEnabled(); }));
+        QTest::keyClick(&form, Qt::Key_Return);
+    });
+    zor.Read();
+    ASSERT_TRUE(dialog.Done());
+    ASSERT_EQ(zor.form->CurrentFile(), "");
+
+    const std::string path = zor.start.Files() + "/box.ini";
+    zor.start.dialogs.Choose(path);
+    zor.form->Controls().Save->trigger(); // a set without a file asks for one
+    ASSERT_EQ(zor.form->CurrentFile(), path);
+    const std::string saved = test_support::ReadFile(path);
+    EXPECT_NE(saved.find("Comment=Road 4 cyl\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("GearLever"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Title"), std::string::npos) << saved;
+}
+
 TEST(ReadDialog, CancelLeavesTheEditorAndItsModifiedMarkAsTheyWere) {
     for (const bool typed : {true, false}) {
         ReadingZor zor;

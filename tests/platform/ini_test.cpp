@@ -148,6 +148,22 @@ TEST_F(IniFileTest, DeferredWritesReachTheFileOnlyWithUpdateFile) {
     EXPECT_EQ(test_support::ReadFile(path), "[Settings]\r\nA=1\r\nB=2\r\n");
 }
 
+TEST_F(IniFileTest, AppendedLinesStandAsGivenAndReadAsAnyOther) {
+    const std::string path = Put("[S]\r\nK=1\r\n");
+    TIniFile ini(path);
+    ASSERT_TRUE(ini.AppendLines({"  L = 2 ", "; note", "", "[T]", "M=3"}));
+    EXPECT_EQ(test_support::ReadFile(path),
+              "[S]\r\nK=1\r\n  L = 2 \r\n; note\r\n\r\n[T]\r\nM=3\r\n");
+    EXPECT_EQ(ini.ReadString("S", "L", ""), "2");
+    EXPECT_EQ(ini.ReadString("T", "M", ""), "3");
+    // A line break would make two lines of one: nothing is added.
+    EXPECT_FALSE(ini.AppendLines({"N=4", "O=5\r\n[Evil]"}));
+    EXPECT_FALSE(ini.AppendLines({"N=4\n"}));
+    EXPECT_EQ(ini.ReadString("T", "N", "none"), "none");
+    EXPECT_EQ(test_support::ReadFile(path),
+              "[S]\r\nK=1\r\n  L = 2 \r\n; note\r\n\r\n[T]\r\nM=3\r\n");
+}
+
 struct MemCase {
     const char* name;
     const char* text;
