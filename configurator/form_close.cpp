@@ -2,7 +2,8 @@
 // way, else after the save question; the close stores the port, the
 // automatic port update, the window's position and the recent files. The
 // end of the desktop session closes the window the same way, and a refusal
-// cancels the logout.
+// cancels the logout. A termination signal ends a run of TORVIK first and
+// closes without asking.
 #include "configurator/main_form.h"
 #include "configurator/stored_settings.h"
 
@@ -10,13 +11,30 @@
 #include <QSessionManager>
 
 namespace zor {
+namespace {
+
+// How long TORVIK may take to end on the signal: it lets the box go (its
+// link's worker stops within seconds) or ends its converter (which it kills
+// after 2 s) and removes its temporary file. Beyond this it is killed.
+constexpr int kLoaderEndMs = 5000;
+
+} // namespace
 
 bool TMainForm::FormCloseQuery() {
     // TORVIK still programs the box: the window stays until it has ended.
     if (FProgramming.Active()) {
         return false;
     }
-    return AskSaveChanges();
+    // No one may be there to answer a question.
+    return FEndingBySignal || AskSaveChanges();
+}
+
+void TMainForm::EndBySignal(int signal) {
+    FEndingBySignal = true;
+    if (FProgramming.EndNow(signal, kLoaderEndMs)) {
+        EndProgramming();
+    }
+    close();
 }
 
 void TMainForm::FormClose() {

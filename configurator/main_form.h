@@ -128,6 +128,12 @@ public:
     // agrees. False when the window refused (the session's end is then
     // cancelled).
     bool QueryEndSession();
+    // The program is being ended by a termination signal (SIGTERM, SIGINT,
+    // SIGHUP; library/window_program.h calls it): a run of TORVIK is passed
+    // the signal and waited for (and killed when it has not ended in time),
+    // then the window closes without the save question, storing what a
+    // close stores. The set's unsaved changes are not kept.
+    void EndBySignal(int signal);
     // File > Exit: closes the window as its close box does.
     void ExitClick();
     // The start arguments: each list is handed to OpenFromArguments.
@@ -315,6 +321,7 @@ private:
     bool FLoading = false; // BlockToEditors fills the editors
     bool FModified = false;
     bool FSaveDeclined = false;
+    bool FEndingBySignal = false; // EndBySignal: closing asks nothing
     std::string FCurrentFile;
     unsigned FSetsTaken = 0; // the sets the editor took (TakeSet)
     // What the current file holds beyond the set (SENNOX's keys and

@@ -5,6 +5,8 @@
 #include "platform/paths.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <system_error>
 #include <utility>
 
@@ -45,18 +47,6 @@ std::string UsableTempFolder() {
     return folder;
 }
 
-int ExecuteAndWait(const std::string& path, const std::vector<std::string>& args,
-                   const std::vector<std::string>& environment, int defaultExitCode,
-                   platform::ProcessResult* result) {
-    platform::ProcessOptions options;
-    options.environment = environment;
-    const platform::ProcessResult ended = platform::RunProcess(path, args, options);
-    if (result != nullptr) {
-        *result = ended;
-    }
-    return ended.started && ended.exited ? ended.exitCode : defaultExitCode;
-}
-
 ProgrammingRun::~ProgrammingRun() {
     WaitForEnd();
 }
@@ -65,6 +55,8 @@ void ProgrammingRun::WaitForEnd() {
     if (thread_.joinable()) {
         thread_.join();
         done_.store(false, std::memory_order_release);
+        loader_.reset();
+        endSignal_ = 0;
     }
 }
 
@@ -115,15 +107,61 @@ ProgrammingStartResult ProgrammingRun::Start(const ProgrammingOrder& order) {
     return result;
 }
 
+int ProgrammingRun::ExecuteAndWait(const std::string& path, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& environment, int defaultExitCode,
+                                   platform::ProcessResult& result) {
+    platform::ProcessOptions options;
+    options.environment = environment;
+    {
+        const std::lock_guard lock(mutex_);
+        if (endSignal_ != 0) {
+            return defaultExitCode; // the program is being ended: no loader now
+        }
+        if (!loader_.emplace().Start(path, args, options)) {
+            result = loader_->Result();
+            return defaultExitCode;
+        }
+    }
+    // Collected under the lock only: until then EndNow's signal can reach no
+    // other program that took the loader's process number.
+    loader_->AwaitEnd();
+    const std::lock_guard lock(mutex_);
+    loader_->Wait(-1);
+    result = loader_->Result();
+    return result.exited ? result.exitCode : defaultExitCode;
+}
+
 void ProgrammingRun::Work(std::string loaderPath, std::vector<std::string> args,
                           std::vector<std::string> environment, std::string file) {
     platform::ProcessResult ended;
-    ExecuteAndWait(loaderPath, args, environment, 0, &ended);
+    ExecuteAndWait(loaderPath, args, environment, 0, ended);
     platform::RemoveFile(file);
     if (listener_ != nullptr) {
         listener_->LoaderEnded(ended);
     }
-    done_.store(true, std::memory_order_release);
+    {
+        const std::lock_guard lock(mutex_);
+        done_.store(true, std::memory_order_release);
+    }
+    ended_.notify_all();
+}
+
+bool ProgrammingRun::EndNow(int signal, int graceMs) {
+    if (!Active()) {
+        return false;
+    }
+    std::unique_lock lock(mutex_);
+    endSignal_ = signal;
+    if (loader_) {
+        loader_->Signal(signal);
+    }
+    if (!ended_.wait_for(lock, std::chrono::milliseconds(graceMs), [this] { return Done(); }) &&
+        loader_) {
+        loader_->Signal(SIGKILL);
+    }
+    lock.unlock();
+    WaitForEnd();
+    return true;
 }
 
 bool ProgrammingRun::JoinIfDone() {
@@ -132,6 +170,7 @@ bool ProgrammingRun::JoinIfDone() {
     }
     thread_.join();
     done_.store(false, std::memory_order_release);
+    loader_.reset();
     return true;
 }
 

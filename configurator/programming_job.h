@@ -9,7 +9,10 @@
 #include "platform/process.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,13 +64,6 @@ std::vector<std::string> LoaderEnvironment(std::vector<std::string> environment)
 // path shorter than 260 bytes naming an existing folder; empty otherwise.
 std::string UsableTempFolder();
 
-// Starts the program and waits for it without a time limit; its exit code, or
-// defaultExitCode when it could not be started or was killed by a signal.
-// result (optional) receives how it ended.
-int ExecuteAndWait(const std::string& path, const std::vector<std::string>& args,
-                   const std::vector<std::string>& environment, int defaultExitCode,
-                   platform::ProcessResult* result = nullptr);
-
 // What a run needs, filled completely before its thread starts.
 struct ProgrammingOrder {
     paramset::ParameterBlock block{};
@@ -85,7 +81,7 @@ struct ProgrammingOrder {
 class ProgrammingRun {
 public:
     explicit ProgrammingRun(ProgrammingListener* listener = nullptr) : listener_(listener) {}
-    // Waits for a run that is still active (TORVIK is never killed).
+    // Waits for a run that is still active (TORVIK is not ended by it).
     ~ProgrammingRun();
     ProgrammingRun(const ProgrammingRun&) = delete;
     ProgrammingRun& operator=(const ProgrammingRun&) = delete;
@@ -104,13 +100,34 @@ public:
     // Waits until an active run has ended and joins its thread.
     void WaitForEnd();
 
+    // Ends an active run now, for a program that is being ended itself:
+    // passes signal on to the loader (one that has not started yet is not
+    // started), kills it when it is still running graceMs later, and joins
+    // the thread once the temporary file is gone. True when a run was
+    // active.
+    bool EndNow(int signal, int graceMs);
+
 private:
     void Work(std::string loaderPath, std::vector<std::string> args,
               std::vector<std::string> environment, std::string file);
+    // Starts the program and waits for it without a time limit of its own
+    // (EndNow may end it); its exit code, or defaultExitCode when it could
+    // not be started or was killed by a signal. result receives how it
+    // ended.
+    int ExecuteAndWait(const std::string& path, const std::vector<std::string>& args,
+                       const std::vector<std::string>& environment, int defaultExitCode,
+                       platform::ProcessResult& result);
 
     ProgrammingListener* listener_;
     std::thread thread_;
     std::atomic<bool> done_{false};
+
+    // The loader while it runs. The programming thread starts and collects
+    // it; EndNow signals it from the GUI thread. Both hold the lock for it.
+    std::mutex mutex_;
+    std::condition_variable ended_; // done_ was set (under the lock)
+    std::optional<platform::Process> loader_;
+    int endSignal_ = 0; // EndNow's signal, 0 until it came
 };
 
 } // namespace zor

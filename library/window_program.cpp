@@ -82,7 +82,7 @@ int RunWindowProgramWith(int& argc, char** argv, const TWindowProgram& program,
         start.programPath = platform::ProgramPath(argv[0]);
     }
 
-    std::unique_ptr<QWidget> window;
+    TProgramWindow window;
     TDismissedBoxes dismissed;
     std::unique_ptr<QSocketNotifier> signalNotifier;
     if (const int signalPipe = platform::CatchTerminationSignals(); signalPipe >= 0) {
@@ -92,8 +92,8 @@ int RunWindowProgramWith(int& argc, char** argv, const TWindowProgram& program,
             signalNotifier->setEnabled(false);
             platform::SetMessageBoxService(&dismissed);
             RejectOpenDialogs();
-            if (window != nullptr) {
-                window->close();
+            if (window.widget != nullptr) {
+                window.endBySignal(platform::CaughtTerminationSignal());
             }
             // The loop ends also when the window refused to close (a
             // question answered as dismissed): quit would ask the windows
@@ -110,11 +110,11 @@ int RunWindowProgramWith(int& argc, char** argv, const TWindowProgram& program,
     } catch (...) {
         ShowException("unknown error");
     }
-    if (window != nullptr) {
-        window->show();
+    if (window.widget != nullptr) {
+        window.widget->show();
         QApplication::exec();
     }
-    window.reset();
+    window = {};
     signalNotifier.reset();
     platform::SetMessageBoxService(nullptr);
     if (const int signal = platform::CaughtTerminationSignal(); signal != 0) {

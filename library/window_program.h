@@ -15,8 +15,9 @@
 // WindowClosed() that it emits then. An exception that leaves a handler is
 // shown in an error box and never crosses the main loop. SIGTERM, SIGINT and
 // SIGHUP close the window as the user would (open dialogs are rejected and
-// message boxes answered as if dismissed, without being shown), and the
-// process then ends as the signal would have ended it.
+// message boxes answered as if dismissed, without being shown; a window
+// with an EndBySignal of its own ends as that says), and the process then
+// ends as the signal would have ended it.
 #pragma once
 
 #include "library/start_arguments.h"
@@ -39,24 +40,44 @@ struct TWindowProgram {
     std::function<int()> exitCode;
 };
 
+// A program's window as the run holds it.
+struct TProgramWindow {
+    std::unique_ptr<QWidget> widget;
+    // Ends the window when a termination signal came (open dialogs are
+    // rejected already and boxes answered as dismissed).
+    std::function<void(int signal)> endBySignal;
+};
+
 // Makes the window from the start arguments and connects its close to the
 // application's quit, queued (a handler that was pumping events when the
 // close came returns to the loop first).
-using WindowFactory = std::function<std::unique_ptr<QWidget>(TStartArguments start)>;
+using WindowFactory = std::function<TProgramWindow(TStartArguments start)>;
 
 // The run described above. argc must outlive the call (the application
 // object keeps a reference to it).
 int RunWindowProgramWith(int& argc, char** argv, const TWindowProgram& program,
                          const WindowFactory& makeWindow);
 
-// The run with a window of class Window: a QWidget made from
-// TStartArguments, with a signal WindowClosed().
+// The window of class Window: a QWidget made from TStartArguments, with a
+// signal WindowClosed(). A termination signal calls its EndBySignal(int)
+// when it has one, else closes it as the user would.
+template <class Window>
+TProgramWindow MakeProgramWindow(TStartArguments start) {
+    auto window = std::make_unique<Window>(std::move(start));
+    QObject::connect(window.get(), &Window::WindowClosed, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    Window* shown = window.get();
+    TProgramWindow made{std::move(window), nullptr};
+    if constexpr (requires(Window & w, int signal) { w.EndBySignal(signal); }) {
+        made.endBySignal = [shown](int signal) { shown->EndBySignal(signal); };
+    } else {
+        made.endBySignal = [shown](int) { shown->close(); };
+    }
+    return made;
+}
+
+// The run with a window of class Window (MakeProgramWindow).
 template <class Window>
 int RunWindowProgram(int& argc, char** argv, const TWindowProgram& program) {
-    return RunWindowProgramWith(argc, argv, program, [](TStartArguments start) {
-        auto window = std::make_unique<Window>(std::move(start));
-        QObject::connect(window.get(), &Window::WindowClosed, QCoreApplication::instance(),
-                         &QCoreApplication::quit, Qt::QueuedConnection);
-        return std::unique_ptr<QWidget>(std::move(window));
-    });
+    return RunWindowProgramWith(argc, argv, program, &MakeProgramWindow<Window>);
 }

@@ -224,6 +224,22 @@ bool Process::Terminate(int graceMs) {
     return Wait(-1);
 }
 
+bool Process::AwaitEnd() const {
+    if (pid_ <= 0) {
+        return false;
+    }
+    siginfo_t info{};
+    int r = 0;
+    do {
+        r = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
+    } while (r < 0 && errno == EINTR);
+    return r == 0 || errno == ECHILD; // ECHILD: collected already
+}
+
+bool Process::Signal(int signal) const {
+    return pid_ > 0 && !ended_ && kill(pid_, signal) == 0;
+}
+
 bool Process::Wait(int timeoutMs) {
     if (pid_ <= 0) {
         return false;

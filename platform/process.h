@@ -80,6 +80,19 @@ public:
     // running graceMs later, and waits for it. True once it has ended.
     bool Terminate(int graceMs);
 
+    // Blocks until the program has ended, without collecting it (Wait does
+    // that): until then its process id stays its own, so Signal cannot reach
+    // another program that took the number. False when nothing was started.
+    // Only reads what Start wrote, so one thread may block here while
+    // another calls Signal, as long as Signal and Wait never overlap.
+    bool AwaitEnd() const;
+
+    // Sends signal to the program unless it was collected by Wait (a program
+    // that has ended but was not yet collected takes it harmlessly). False
+    // when nothing was started, it was collected, or the signal could not be
+    // sent.
+    bool Signal(int signal) const;
+
     bool Running() const { return pid_ > 0 && !ended_; }
     pid_t Pid() const { return pid_; }
     int StartError() const { return startError_; }

@@ -84,6 +84,18 @@ protected:
 
     std::string Recorded(const char* name) const { return record_ / name; }
 
+    // Waits (with a deadline) until the file exists.
+    static bool Appears(const std::string& path) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(path)) {
+            if (std::chrono::steady_clock::now() >= end) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
     TempDir program_;
     TempDir tmp_;
     TempDir record_;
@@ -270,6 +282,63 @@ TEST_F(ProgrammingJob, SecondStartDuringARunDoesNothing) {
     ASSERT_EQ(run.Start(order).status, ProgrammingStart::Started);
     ASSERT_TRUE(Finish());
     EXPECT_EQ(listener.Results().size(), 2u);
+}
+
+// A loader that tells which termination signal it got, and one that ignores
+// them all; each says "ready" once its traps stand.
+constexpr char kSignalledLoader[] = R"(#!/bin/sh
+out="$ZOR_TEST_RECORD"
+trap 'echo TERM > "$out/signal"; exit 0' TERM
+trap 'echo INT > "$out/signal"; exit 0' INT
+trap 'echo HUP > "$out/signal"; exit 0' HUP
+touch "$out/ready"
+while :; do sleep 0.05; done
+)";
+constexpr char kDeafLoader[] = R"(#!/bin/sh
+trap '' TERM INT HUP
+touch "$ZOR_TEST_RECORD/ready"
+while :; do sleep 0.05; done
+)";
+
+// A program that is being ended passes its signal on to the loader, which
+// ends as it likes; the file is gone and the thread joined when EndNow
+// returns.
+TEST_F(ProgrammingJob, EndNowPassesTheSignalOnToTheLoader) {
+    InstallLoader(kSignalledLoader);
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGTERM, "TERM"}, {SIGINT, "INT"}, {SIGHUP, "HUP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Recorded("ready"));
+        ASSERT_EQ(run.Start(order).status, ProgrammingStart::Started);
+        ASSERT_TRUE(Appears(Recorded("ready")));
+        EXPECT_TRUE(run.EndNow(c.signal, 20000));
+        EXPECT_FALSE(run.Active());
+        EXPECT_EQ(zor_test::FileLines(Recorded("signal")), std::vector<std::string>{c.name});
+        EXPECT_TRUE(zor_test::TemporaryFiles(tmp_.Path()).empty());
+    }
+    const auto results = listener.Results();
+    ASSERT_EQ(results.size(), 3u);
+    for (const platform::ProcessResult& r : results) {
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, 0);
+    }
+    EXPECT_FALSE(run.EndNow(SIGTERM, 0)) << "no run is active";
+}
+
+TEST_F(ProgrammingJob, EndNowKillsALoaderThatDoesNotEndInTime) {
+    InstallLoader(kDeafLoader);
+    ASSERT_EQ(run.Start(order).status, ProgrammingStart::Started);
+    ASSERT_TRUE(Appears(Recorded("ready")));
+    EXPECT_TRUE(run.EndNow(SIGTERM, 200));
+    EXPECT_FALSE(run.Active());
+    EXPECT_TRUE(zor_test::TemporaryFiles(tmp_.Path()).empty());
+    const auto results = listener.Results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].exited);
+    EXPECT_EQ(results[0].termSignal, SIGKILL);
 }
 
 // ZOR started through a link in another folder (a package's link in
