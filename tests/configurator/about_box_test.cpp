@@ -146,6 +146,25 @@ TEST(AboutBoxOfTheWindow, ShowsTheVersionOfAValidVersionFile) {
     }
 }
 
+TEST(AboutBoxOfTheWindow, ShowsTheWindowsPictureAt32Pixels) {
+    zor_test::ZorStart start;
+    auto form = start.Show();
+    QImage logo;
+    test_support::OnModalBox<zor::TAboutForm> look([&](zor::TAboutForm& box) {
+        const auto* label = box.findChild<QLabel*>("Logo");
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->size(), QSize(32, 32));
+        logo = test_support::Pixels(label->pixmap());
+        QTest::mouseClick(box.findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    form->Controls().About->trigger();
+    ASSERT_TRUE(look.Done());
+    EXPECT_GT(test_support::CoveredShare(logo), 0.5) << "a picture is drawn";
+    EXPECT_EQ(logo, test_support::IconPixels(form->windowIcon(), 32))
+        << "the picture is the one of ZOR's window";
+}
+
 // The dialogs of the window carry its picture in their title bars, at the
 // sizes that title bars and task switchers take.
 TEST(DialogsOfTheWindow, CarryTheWindowsPicture) {
