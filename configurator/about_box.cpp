@@ -1,11 +1,11 @@
 #include "configurator/about_box.h"
 
 #include "configurator/about_texts.h"
+#include "configurator/zor_picture.h"
 #include "library/form_fonts.h"
 #include "platform/qt_text.h"
 #include "platform/shell.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -32,10 +32,7 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     Label1->setFont(FormSansFont(kFormFontPixels, true));
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) {
-        Logo->setPixmap(icon.pixmap(Logo->size()));
-    }
+    Logo->setPixmap(ZorPicture().pixmap(Logo->size(), devicePixelRatioF()));
     Label2->setText(platform::ToQString(kAboutLine));
     InternetLabel->setText(platform::ToQString(kAboutWebText));
     EMailLabel->setText(platform::ToQString(kAboutMailText));

@@ -1,9 +1,9 @@
-// ZOR's about box "Info": the program's name and version, a line about the
-// program and two links (a web page and a mail address) that open in the
-// desktop's programs. The version text comes from the version file that the
-// main window read at its start; the line and the links from the build's
-// configuration (about_texts.h). The box is made for each showing and run
-// modally over the main window.
+// ZOR's about box "Info": the program's picture (zor_picture.h), name and
+// version, a line about the program and two links (a web page and a mail
+// address) that open in the desktop's programs. The version text comes from
+// the version file that the main window read at its start; the line and the
+// links from the build's configuration (about_texts.h). The box is made for
+// each showing and run modally over the main window.
 #pragma once
 
 #include "ui_zor_about_box.h"

@@ -1,5 +1,6 @@
 #include "configurator/main_form.h"
 
+#include "configurator/zor_picture.h"
 #include "forms/zor_strings.h"
 #include "library/form_fonts.h"
 #include "platform/paths.h"
@@ -51,6 +52,9 @@ TMainForm::TMainForm(TStartArguments start, QWidget* owner)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    // The program's picture: its dialogs (the about box, the read dialog)
+    // show it too, as windows owned by this one.
+    setWindowIcon(ZorPicture());
     setFont(FormSansFont());
 
     // The form lists PortComboBox as the tool bar's last item; the generated

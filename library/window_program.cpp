@@ -71,6 +71,9 @@ int RunWindowProgramWith(int& argc, char** argv, const TWindowProgram& program,
     platform::UseCNumericLocale();
     platform::SetProgramStrings(program.strings);
     platform::SetApplicationTitle(platform::LoadStr(program.titleId));
+    if (program.picture != nullptr) {
+        QApplication::setWindowIcon(program.picture());
+    }
     // The loop ends when the window has closed, not when the last window (a
     // message box, say) goes.
     QApplication::setQuitOnLastWindowClosed(false);

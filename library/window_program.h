@@ -9,21 +9,22 @@
 // one line on standard error and ends. Otherwise: SIGCHLD back to its
 // default (inherited as ignored, the exit codes of started programs would be
 // lost), the application object, numbers in the C locale, the program's
-// string table and title, and the window made with the start arguments read
-// once from argv (as bytes, after Qt took its options out). The main loop
-// runs until the window has closed; the window must have a signal
-// WindowClosed() that it emits then. An exception that leaves a handler is
-// shown in an error box and never crosses the main loop. SIGTERM, SIGINT and
-// SIGHUP close the window as the user would (open dialogs are rejected and
-// message boxes answered as if dismissed, without being shown; a window
-// with an EndBySignal of its own ends as that says), and the process then
-// ends as the signal would have ended it.
+// string table, title and picture, and the window made with the start
+// arguments read once from argv (as bytes, after Qt took its options out).
+// The main loop runs until the window has closed; the window must have a
+// signal WindowClosed() that it emits then. An exception that leaves a
+// handler is shown in an error box and never crosses the main loop. SIGTERM,
+// SIGINT and SIGHUP close the window as the user would (open dialogs are
+// rejected and message boxes answered as if dismissed, without being shown;
+// a window with an EndBySignal of its own ends as that says), and the
+// process then ends as the signal would have ended it.
 #pragma once
 
 #include "library/start_arguments.h"
 #include "platform/string_table.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -38,6 +39,10 @@ struct TWindowProgram {
     // The exit code once the window has closed, or when there is no
     // display or the window could not be made.
     std::function<int()> exitCode;
+    // Draws the program's picture (library/program_picture.h), the icon of
+    // every window of the program that has none of its own: a message box
+    // or a file dialog without an owner too.
+    QIcon (*picture)() = nullptr;
 };
 
 // A program's window as the run holds it.

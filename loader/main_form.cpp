@@ -5,6 +5,7 @@
 #include "library/input_colour.h"
 #include "library/path_edit.h"
 #include "loader/package_path.h"
+#include "loader/torvik_picture.h"
 #include "loader/wizard_fonts.h"
 #include "platform/app_title.h"
 #include "platform/device_watcher.h"
@@ -41,6 +42,7 @@ TMainForm::TMainForm(TStartArguments start, QWidget* owner)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    setWindowIcon(TorvikPicture());
     setFixedSize(502, 357);
     ApplyWizardFonts(*this);
 

@@ -4,9 +4,10 @@
 #include "library/window_program.h"
 #include "loader/loader_exit_code.h"
 #include "loader/main_form.h"
+#include "loader/torvik_picture.h"
 
 int RunWizard(int& argc, char** argv) {
-    return RunWindowProgram<TMainForm>(
-        argc, argv,
-        {&forms::TorvikStrings(), forms::tsCaption, kNoDisplayLine, [] { return LoaderExitCode; }});
+    return RunWindowProgram<TMainForm>(argc, argv,
+                                       {&forms::TorvikStrings(), forms::tsCaption, kNoDisplayLine,
+                                        [] { return LoaderExitCode; }, TorvikPicture});
 }

@@ -8,13 +8,18 @@
 #include "tests/support/caption_fit.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/modal_box.h"
+#include "tests/support/picture_pixels.h"
 
 #include <QAccessible>
+#include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,7 +92,8 @@ TEST(AboutBox, EnterClosesTheBox) {
 } // namespace
 
 // Help > Info on the main window: the version text comes from the version
-// file beside the program, read at the first show.
+// file beside the program, read at the first show. The box carries the
+// window's picture, as the window's other dialogs do.
 namespace {
 
 std::string VersionFile(const std::string& id, const std::string& version) {
@@ -137,6 +143,62 @@ TEST(AboutBoxOfTheWindow, ShowsTheVersionOfAValidVersionFile) {
         auto form = start.Show();
         EXPECT_EQ(form->VersionText(), c.shown) << c.what;
         EXPECT_EQ(ShownVersion(*form), c.shown) << c.what;
+    }
+}
+
+TEST(AboutBoxOfTheWindow, ShowsTheWindowsPictureAt32Pixels) {
+    zor_test::ZorStart start;
+    auto form = start.Show();
+    QImage logo;
+    test_support::OnModalBox<zor::TAboutForm> look([&](zor::TAboutForm& box) {
+        const auto* label = box.findChild<QLabel*>("Logo");
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->size(), QSize(32, 32));
+        logo = test_support::Pixels(label->pixmap());
+        QTest::mouseClick(box.findChild<QPushButton*>("OK"), Qt::LeftButton);
+    });
+    form->Controls().About->trigger();
+    ASSERT_TRUE(look.Done());
+    EXPECT_GT(test_support::CoveredShare(logo), 0.5) << "a picture is drawn";
+    EXPECT_EQ(logo, test_support::IconPixels(form->windowIcon(), 32))
+        << "the picture is the one of ZOR's window";
+}
+
+// The dialogs of the window carry its picture in their title bars, at the
+// sizes that title bars and task switchers take.
+TEST(DialogsOfTheWindow, CarryTheWindowsPicture) {
+    struct Case {
+        const char* dialog;
+        std::function<void(zor::TMainForm&)> open;
+    };
+    const Case cases[] = {
+        {"the about box (Help > Info)",
+         [](zor::TMainForm& form) { form.Controls().About->trigger(); }},
+        {"the read dialog (Hardware > Read settings)",
+         [](zor::TMainForm& form) { form.Controls().NewCOM->trigger(); }},
+    };
+    const int sizes[] = {16, 32, 48};
+    for (const Case& c : cases) {
+        zor_test::ZorStart start;
+        start.Plug("ttyUSB0");
+        start.StorePort("ttyUSB0");
+        auto form = start.Show();
+        std::vector<QImage> shown;
+        test_support::OnModalBox<QDialog> look([&](QDialog& dialog) {
+            for (const int size : sizes) {
+                shown.push_back(test_support::IconPixels(dialog.windowIcon(), size));
+            }
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        c.open(*form);
+        ASSERT_TRUE(look.Done()) << c.dialog;
+        ASSERT_EQ(shown.size(), std::size(sizes)) << c.dialog;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_GT(test_support::CoveredShare(shown[i]), 0.5) << c.dialog << ", " << sizes[i];
+            EXPECT_EQ(shown[i], test_support::IconPixels(form->windowIcon(), sizes[i]))
+                << c.dialog << ", " << sizes[i];
+        }
     }
 }
 

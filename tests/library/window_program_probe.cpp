@@ -6,15 +6,18 @@
 // has closed), and closes only when something else closes it; with
 // "refuse", the window prints "open" and asks before it closes, refusing
 // (and printing "refused") when the question is cancelled, as an editor with
-// unsaved changes does.
+// unsaved changes does; with "picture", a box without an owner prints the
+// sizes of its window icon ("picture: 16 24 ...") before the window closes.
 // Message boxes
 // shown through platform's service are printed instead of shown.
+#include "library/program_picture.h"
 #include "library/window_program.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -67,6 +70,15 @@ public:
             });
             return;
         }
+        if (mode == "picture") {
+            QMessageBox box(QMessageBox::Information, "Probe", "picture");
+            std::string sizes = "picture:";
+            for (const QSize& size : box.windowIcon().availableSizes()) {
+                sizes += ' ';
+                sizes += std::to_string(size.width());
+            }
+            Print(sizes.c_str());
+        }
         QTimer::singleShot(0, this, [mode] {
             if (mode == "throw") {
                 throw std::runtime_error("probe failure");
@@ -95,13 +107,18 @@ private:
     bool refuse_ = false;
 };
 
+QIcon ProbePicture() {
+    return DrawProgramPicture(
+        [](QPainter& painter, int size) { DrawPictureTile(painter, size, QColor(128, 0, 128)); });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     PrintedBoxes boxes;
     platform::SetMessageBoxService(&boxes);
-    return RunWindowProgram<ProbeWindow>(argc, argv,
-                                         {&kStrings, 1, "probe: no display\n", [] { return 7; }});
+    return RunWindowProgram<ProbeWindow>(
+        argc, argv, {&kStrings, 1, "probe: no display\n", [] { return 7; }, ProbePicture});
 }
 
 #include "window_program_probe.moc"

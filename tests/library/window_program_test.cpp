@@ -1,7 +1,8 @@
 // The start of a window program, through a program made for it
 // (window_program_probe.cpp): the arguments reach the window as the bytes
 // they are, without Qt's own options; an exception of a handler is shown and
-// the program goes on; without a display one line says so.
+// the program goes on; a box without an owner carries the program's picture;
+// without a display one line says so.
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -102,6 +103,13 @@ TEST(WindowProgram, ATerminationSignalEndsTheProcessAlsoWhenTheWindowRefusesToCl
     EXPECT_FALSE(run.exited) << run.output;
     EXPECT_EQ(run.termSignal, SIGTERM) << run.output;
     EXPECT_NE(run.output.find("refused\n"), std::string::npos) << run.output;
+}
+
+TEST(WindowProgram, ABoxWithoutAnOwnerCarriesTheProgramsPictureAtEverySize) {
+    const ProbeRun run = RunProbe({"picture"});
+    EXPECT_TRUE(run.exited) << run.output;
+    EXPECT_NE(run.output.find("picture: 16 24 32 48 64 128 256\n"), std::string::npos)
+        << run.output;
 }
 
 TEST(WindowProgram, WithoutADisplayOneLineSaysSo) {
