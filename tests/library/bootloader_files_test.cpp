@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
