@@ -29,8 +29,8 @@
 namespace {
 
 using platform::MessageAnswer;
-using test_support::Eventually;
 using test_support::ReadFile;
+using zor_test::Eventually;
 using zor_test::OpenWithDialog;
 using zor_test::ZorStart;
 
@@ -205,7 +205,7 @@ TEST(SaveQuestion, NoThenTheSetNotReplacedLeavesItModifiedOnEveryRoad) {
     otherVersion.reports.text['S'] = "Sba9f-0002 C07 R03 N01";
     const auto readBox = [](bool ok) {
         return [ok](ZorStart&, zor::TMainForm& form, const std::string&) {
-            test_support::OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& read) {
+            zor_test::OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& read) {
                 const auto& c = read.Controls();
                 ASSERT_TRUE(Eventually([&] { return c.OkButton->isEnabled(); }));
                 QTest::mouseClick(ok ? c.OkButton : c.CancelButton, Qt::LeftButton);

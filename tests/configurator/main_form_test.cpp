@@ -3,7 +3,7 @@
 // the labels and the automatic description.
 #include "configurator/level_rules.h"
 #include "platform/qt_text.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/zor_start.h"
 #include "tests/support/caption_fit.h"
 #include "tests/support/eventually.h"
 
@@ -72,6 +72,8 @@ QWidget* Focused() {
 
 class MainFormTest : public ::testing::Test {
 protected:
+    MainFormTest() { w.Open(); }
+
     // Takes a level through its tool button.
     void ClickLevel(TDetailLevel level) {
         const zor::TToolButtons& b = w.Form().ToolButtons();
@@ -112,7 +114,7 @@ protected:
 
     const zor::Ui::TMainForm& C() const { return w.C(); }
 
-    ZorWindow w;
+    ZorStart w;
 };
 
 TEST_F(MainFormTest, OpensWithANewSetAtTheNoviceLevel) {
@@ -247,11 +249,11 @@ TEST_F(MainFormTest, AFieldIsNotLeftWhileAnotherWindowIsActive) {
     other.resize(100, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test_support::kWindowShowMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kDeadlineMs));
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "0");
     other.hide();
     w.Form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Form(), test_support::kWindowShowMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Form(), kDeadlineMs));
     EXPECT_EQ(Focused(), C().IgnitionCycleSizeComboBox);
     QTest::keyClick(C().IgnitionCycleSizeComboBox, Qt::Key_Tab);
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "720 (standard)");
@@ -719,7 +721,7 @@ TEST_F(MainFormTest, OpeningTheMemosContextMenuDoesNotLeaveTheMemo) {
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10),
                            C().Memo->viewport()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(C().Memo->viewport(), &menu);
-    ASSERT_TRUE(test_support::Eventually([&closed] { return closed; }));
+    ASSERT_TRUE(Eventually([&closed] { return closed; }));
     closer.stop();
     EXPECT_EQ(MemoText(C().Memo), "IgnitionCycleSize=360");
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "720 (standard)");
@@ -727,7 +729,7 @@ TEST_F(MainFormTest, OpeningTheMemosContextMenuDoesNotLeaveTheMemo) {
     // back from the menu).
     w.Form().activateWindow();
     C().DescriptionEdit->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(test_support::Eventually([this] { return Focused() == C().DescriptionEdit; }));
+    ASSERT_TRUE(Eventually([this] { return Focused() == C().DescriptionEdit; }));
     EXPECT_EQ(MemoText(C().Memo), "");
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "360");
 }

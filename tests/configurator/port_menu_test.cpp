@@ -14,8 +14,8 @@
 
 namespace {
 
-using test_support::Eventually;
 using zor_test::CheckedItems;
+using zor_test::Eventually;
 using zor_test::Items;
 using zor_test::MenuItems;
 using zor_test::Selected;

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "tests/configurator/recording_loader.h"
 #include "tests/configurator/run_files.h"
+#include "tests/configurator/zor_deadline.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -72,7 +73,7 @@ protected:
     // Waits (with a deadline) until the run has ended and joins it, as the
     // window's timer does.
     bool Finish() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + zor_test::kDeadline;
         while (std::chrono::steady_clock::now() < end) {
             if (run.JoinIfDone()) {
                 return true;
@@ -86,7 +87,7 @@ protected:
 
     // Waits (with a deadline) until the file exists.
     static bool Appears(const std::string& path) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + zor_test::kDeadline;
         while (!fs::exists(path)) {
             if (std::chrono::steady_clock::now() >= end) {
                 return false;

@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "tests/configurator/loader_package.h"
 #include "tests/configurator/run_files.h"
+#include "tests/configurator/zor_deadline.h"
 #include "tests/support/bootloader_fixtures.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
@@ -35,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kDeadline = 30s; // below CTest's limit, so a hang fails here
+using zor_test::kDeadline;
 
 sim::BoxConfig ExampleBox() {
     sim::BoxConfig config;
