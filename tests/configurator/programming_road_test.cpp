@@ -11,6 +11,7 @@
 #include "tests/configurator/run_files.h"
 #include "tests/configurator/zor_driving.h"
 #include "tests/support/bootloader_fixtures.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scoped_env.h"
@@ -70,7 +71,7 @@ protected:
         EXPECT_TRUE(zor_test::TemporaryFiles(tmp.Path(), {"ZOR", "TVK"}).empty());
     }
     std::string Example() const {
-        return std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/road-bike-gsf.ini";
+        return test_support::SourceDir() + "/examples/road-bike-gsf.ini";
     }
 
     zor_test::LoaderPackage package;

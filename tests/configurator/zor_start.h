@@ -16,6 +16,7 @@
 #include "platform/app_title.h"
 #include "platform/qt_text.h"
 #include "platform/registry.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
@@ -112,10 +113,8 @@ public:
     }
     // A copy of one of the project's examples in the files folder.
     std::string Example(const std::string& name, const std::string& as = "") const {
-        const char* source = std::getenv("ZOR_SOURCE_DIR");
-        EXPECT_NE(source, nullptr) << "ZOR_SOURCE_DIR is not set";
-        const std::string content = test_support::ReadFile(
-            std::string(source == nullptr ? "." : source) + "/examples/" + name);
+        const std::string content =
+            test_support::ReadFile(test_support::SourceDir() + "/examples/" + name);
         EXPECT_FALSE(content.empty()) << name;
         return File(as.empty() ? name : as, content);
     }
