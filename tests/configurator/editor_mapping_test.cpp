@@ -6,6 +6,7 @@
 #include "paramset/parameter_set_reader.h"
 #include "tests/configurator/zor_start.h"
 #include "tests/paramset/random_block.h"
+#include "tests/support/build_dirs.h"
 
 #include <QPlainTextEdit>
 #include <array>
@@ -45,8 +46,7 @@ paramset::ParameterBlock MappedByTheModel(const paramset::ParameterBlock& block,
 }
 
 std::string Example(const std::string& name) {
-    const char* source = std::getenv("ZOR_SOURCE_DIR");
-    return std::string(source != nullptr ? source : ".") + "/examples/" + name;
+    return test_support::SourceDir() + "/examples/" + name;
 }
 
 TEST(EditorMappingTest, EachExampleSetComesBackFromTheEditorsAsTheModelMapsIt) {

@@ -6,6 +6,7 @@
 #include "platform/system_error.h"
 #include "tests/configurator/without_dac_override.h"
 #include "tests/configurator/zor_start.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/modal_box.h"
 #include "tests/support/simulated_box.h"
 
@@ -344,8 +345,8 @@ TEST(FailedSave, IsReportedKeepsTheOldFileAndTheSetStaysModified) {
         const std::string folder = start.Files() + "/sets";
         std::filesystem::create_directory(folder);
         const std::string path = folder + "/set.ini";
-        test_support::WriteFile(path, ReadFile(std::string(std::getenv("ZOR_SOURCE_DIR")) +
-                                               "/examples/road-bike-gsf.ini"));
+        test_support::WriteFile(
+            path, ReadFile(test_support::SourceDir() + "/examples/road-bike-gsf.ini"));
         const std::string before = ReadFile(path);
         auto form = start.Show({path});
         zor_test::TypeDescription(*form, " changed");

@@ -10,6 +10,7 @@
 #include "tests/configurator/run_files.h"
 #include "tests/configurator/zor_start.h"
 #include "tests/support/bootloader_fixtures.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/simulated_box.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,7 +65,7 @@ protected:
         EXPECT_TRUE(zor_test::TemporaryFiles(tmp.Path(), {"ZOR", "TVK"}).empty());
     }
     std::string Example() const {
-        return std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/road-bike-gsf.ini";
+        return test_support::SourceDir() + "/examples/road-bike-gsf.ini";
     }
 
     zor_test::LoaderPackage package;

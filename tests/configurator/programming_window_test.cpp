@@ -12,6 +12,7 @@
 #include "tests/configurator/run_files.h"
 #include "tests/configurator/zor_start.h"
 #include "tests/sim/pty_pair.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
@@ -330,7 +331,7 @@ TEST_F(ProgrammingWindow, CommentIsTheAutomaticDescriptionCutToItsLengthOrTheUse
 // TORVIK is handed the editors' set alone: what the set's file holds beyond
 // it (the converter's title and gear lever) stays out of the temporary file.
 TEST_F(ProgrammingWindow, TheLoaderGetsTheSetWithoutWhatItsFileHoldsBeyondIt) {
-    Start({std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/gear-lever.ini"});
+    Start({test_support::SourceDir() + "/examples/gear-lever.ini"});
     ChoosePort("ttyUSB0");
     PressF9();
     ASSERT_TRUE(Eventually([&] { return LoaderStarted(); }));
@@ -347,7 +348,7 @@ TEST_F(ProgrammingWindow, TheLoaderGetsTheSetWithoutWhatItsFileHoldsBeyondIt) {
 // check first: a GSF speed above the RLF speed is corrected, and the set the
 // loader gets holds the corrected pair the fields show.
 TEST_F(ProgrammingWindow, ValueBeingTypedPassesItsExitCheckBeforeTheSetIsWritten) {
-    Start({std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/road-bike-gsf.ini"});
+    Start({test_support::SourceDir() + "/examples/road-bike-gsf.ini"});
     ChoosePort("ttyUSB0");
     QComboBox* start = Ui().StartComboBox;
     QComboBox* stop = Ui().StopComboBox;

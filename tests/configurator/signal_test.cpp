@@ -13,6 +13,7 @@
 #include "tests/configurator/run_files.h"
 #include "tests/configurator/zor_deadline.h"
 #include "tests/support/bootloader_fixtures.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/simulated_box.h"
@@ -89,9 +90,8 @@ protected:
     void SetUp() override {
         fs::create_symlink(ZOR_SIGNAL_DRIVER, package / "zor");
         set = sets / "road-bike-gsf.ini";
-        test_support::WriteFile(set,
-                                test_support::ReadFile(std::string(std::getenv("ZOR_SOURCE_DIR")) +
-                                                       "/examples/road-bike-gsf.ini"));
+        test_support::WriteFile(
+            set, test_support::ReadFile(test_support::SourceDir() + "/examples/road-bike-gsf.ini"));
     }
     void TearDown() override {
         if (zor.Running()) {

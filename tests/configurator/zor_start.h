@@ -27,6 +27,7 @@
 #include "platform/registry.h"
 #include "tests/configurator/zor_deadline.h"
 #include "tests/configurator/zor_driving.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/modal_box.h"
@@ -176,10 +177,8 @@ public:
     }
     // A copy of one of the project's examples in the files folder.
     std::string Example(const std::string& name, const std::string& as = "") const {
-        const char* source = std::getenv("ZOR_SOURCE_DIR");
-        EXPECT_NE(source, nullptr) << "ZOR_SOURCE_DIR is not set";
-        const std::string content = test_support::ReadFile(
-            std::string(source == nullptr ? "." : source) + "/examples/" + name);
+        const std::string content =
+            test_support::ReadFile(test_support::SourceDir() + "/examples/" + name);
         EXPECT_FALSE(content.empty()) << name;
         return File(as.empty() ? name : as, content);
     }

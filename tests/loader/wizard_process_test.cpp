@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "tests/sim/pty_pair.h"
 #include "tests/support/bootloader_fixtures.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/simulated_box.h"
@@ -37,9 +38,7 @@ constexpr std::chrono::seconds kProgramDeadline{60};
 class WizardProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("ZOR_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "ZOR_BIN_DIR is not set";
-        fs::create_symlink(std::string(bin) + "/torvik", program_ / "torvik");
+        fs::create_symlink(test_support::BinDir() + "/torvik", program_ / "torvik");
     }
     void TearDown() override {
         if (torvik_.Running()) {

@@ -5,6 +5,7 @@
 #include "library/box_connection.h"
 #include "platform/device_folder.h"
 #include "tests/support/bootloader_fixtures.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/temp_dir.h"
 
 #include <cerrno>
@@ -57,8 +58,7 @@ struct ChildGuard {
 };
 
 std::string Program() {
-    const char* binDir = std::getenv("ZOR_BIN_DIR");
-    return binDir ? std::string(binDir) + "/zor_sim_box" : std::string();
+    return test_support::BinDir() + "/zor_sim_box";
 }
 
 struct Finished {
