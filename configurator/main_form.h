@@ -21,8 +21,8 @@
 
 #include "configurator/form_icons.h"
 #include "configurator/level_rules.h"
+#include "configurator/loader_run.h"
 #include "configurator/port_menu_state.h"
-#include "configurator/programming_job.h"
 #include "configurator/start_arguments.h"
 #include "library/form_events.h"
 #include "library/start_arguments.h"
@@ -67,7 +67,7 @@ struct TToolButtons {
 class TMainForm : public QMainWindow,
                   private Ui::TMainForm,
                   private TToolButtons,
-                  private ProgrammingListener {
+                  private LoaderListener {
     Q_OBJECT
 
 public:
@@ -223,7 +223,7 @@ public:
     // Programming a box (programming.cpp).
     // Hears of TORVIK's end on the programming thread (tests, the bench);
     // set it while no run is active.
-    void SetProgrammingObserver(ProgrammingListener* observer) { FProgrammingObserver = observer; }
+    void SetProgrammingObserver(LoaderListener* observer) { FProgrammingObserver = observer; }
     void ProgramClick();
     void TimerTimer();
     void BeginProgramming();
@@ -314,7 +314,7 @@ private:
     std::string FVersionText;
     std::vector<std::string> FRecentFileList; // most recent first, at most nine
     // The programming run: its thread and the done flag that thread sets.
-    ProgrammingRun FProgramming{this};
+    LoaderRun FProgramming{this};
     bool FProgrammingActive = false;
     bool FAutoUpdatePort = false;
     std::string FPort;
@@ -338,7 +338,7 @@ private:
     platform::FileDialogRequest SaveDialog;
     platform::FileDialogRequest OpenDialog;
 
-    std::atomic<ProgrammingListener*> FProgrammingObserver{nullptr};
+    std::atomic<LoaderListener*> FProgrammingObserver{nullptr};
 
     TStartArguments FStart;
     TArgumentFiles FArgumentFiles;                   // a file opened from the arguments

@@ -40,9 +40,9 @@ struct ProgrammingStartResult {
 };
 
 // What the run reports while it goes on. Called on the programming thread.
-class ProgrammingListener {
+class LoaderListener {
 public:
-    virtual ~ProgrammingListener() = default;
+    virtual ~LoaderListener() = default;
     // TORVIK has ended (or could not be started: result.started false) and
     // the temporary file has been removed; the done flag is set right after.
     virtual void LoaderEnded(const platform::ProcessResult& result) = 0;
@@ -78,13 +78,13 @@ struct ProgrammingOrder {
 
 // One run at a time. The GUI thread calls Start and, at every timer tick,
 // JoinIfDone; only the programming thread sets the done flag.
-class ProgrammingRun {
+class LoaderRun {
 public:
-    explicit ProgrammingRun(ProgrammingListener* listener = nullptr) : listener_(listener) {}
+    explicit LoaderRun(LoaderListener* listener = nullptr) : listener_(listener) {}
     // Waits for a run that is still active (TORVIK is not ended by it).
-    ~ProgrammingRun();
-    ProgrammingRun(const ProgrammingRun&) = delete;
-    ProgrammingRun& operator=(const ProgrammingRun&) = delete;
+    ~LoaderRun();
+    LoaderRun(const LoaderRun&) = delete;
+    LoaderRun& operator=(const LoaderRun&) = delete;
 
     // Writes the set into a new temporary file "ZOR*.tmp" (mode 0600) and
     // starts the thread that runs the loader on it. Anything but Started
@@ -118,7 +118,7 @@ private:
                        const std::vector<std::string>& environment, int defaultExitCode,
                        platform::ProcessResult& result);
 
-    ProgrammingListener* listener_;
+    LoaderListener* listener_;
     std::thread thread_;
     std::atomic<bool> done_{false};
 
