@@ -1,8 +1,9 @@
-// Programming a box through TORVIK, without the window: the parameter set is
-// written into a temporary parameter-set file, "torvik.bin" from ZOR's folder
-// is started on the port and that file, and a thread of its own waits for it
-// and removes the file again. The window locks itself while a run is active
-// and unlocks when the run reports done at its next timer tick.
+// zor::LoaderRun, programming a box through TORVIK without the window: the
+// parameter set is written into a temporary parameter-set file, "torvik.bin"
+// from ZOR's folder is started on the port and that file, and a thread of
+// its own waits for it and removes the file again. The window locks itself
+// while a run is active and unlocks when the run reports done at its next
+// timer tick.
 #pragma once
 
 #include "paramset/parameter_block.h"
@@ -93,7 +94,6 @@ public:
 
     // A run's thread exists (running or finished and not yet joined).
     bool Active() const { return thread_.joinable(); }
-    // The thread has finished its run.
     bool Done() const { return done_.load(std::memory_order_acquire); }
     // Joins a finished thread and clears the flag; true when a run ended here.
     bool JoinIfDone();

@@ -265,7 +265,7 @@ private:
     void TakeLevel(TDetailLevel level);
     void CheckLevel(TDetailLevel level);
     TLevelValues CurrentLevelValues() const;
-    // The heights of the levels, measured on the window as first shown.
+    // Measured on the window as first shown.
     void MeasureLevelHeights();
     // The exit validator of a control, if it has one; the editors that have
     // the focus (editors.cpp).
