@@ -173,7 +173,7 @@ TEST(EditorMappingTest, ValuesTheListsCannotShowTravelThroughTheExpertSettings) 
     EXPECT_TRUE(usable);
 
     // A new set brings every list back.
-    w.Form().NewClick();
+    c.New->trigger();
     EXPECT_TRUE(c.CylinderCountComboBox->isEnabled());
     EXPECT_EQ(c.MinEngineSpeedComboBox->palette().color(QPalette::Base),
               QApplication::palette().color(QPalette::Active, QPalette::Base));

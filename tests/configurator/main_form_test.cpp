@@ -6,6 +6,7 @@
 #include "tests/configurator/zor_start.h"
 #include "tests/support/caption_fit.h"
 #include "tests/support/eventually.h"
+#include "tests/support/temp_dir.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -112,8 +113,23 @@ protected:
         EXPECT_EQ(w.Form().ToolButtons().AdvancedToolButton->isEnabled(), advanced);
     }
 
+    // File > Save As under a new name in the test's folder, then File >
+    // Open of that file.
+    void SaveAndOpenAgain(const std::string& name) {
+        const std::string path = files / name;
+        const std::size_t dialogs = w.env.dialogs.Count();
+        w.env.dialogs.Choose(path);
+        C().SaveAs->trigger();
+        ASSERT_EQ(w.Form().CurrentFile(), path);
+        w.env.dialogs.Choose(path);
+        C().Open->trigger();
+        EXPECT_EQ(w.env.dialogs.Count(), dialogs + 2);
+        EXPECT_EQ(w.env.boxes.Count(), 0u);
+    }
+
     const zor::Ui::TMainForm& C() const { return w.C(); }
 
+    test_support::TempDir files;
     ZorStart w;
 };
 
@@ -308,25 +324,30 @@ TEST_F(MainFormTest, ALevelThatWouldHideAValueIsRefusedAndTheShownLevelStaysChec
     ChooseItem(C().RestartModeComboBox, 0); // "Hard"
     ExpectLevelCommands(false, true);
     EXPECT_TRUE(w.Form().Modified());
-    // The commands that the file and read commands run refuse it as well.
-    w.Form().NoviceClick();
-    ExpectLevel(TDetailLevel::Expert);
     ClickLevel(TDetailLevel::Novice); // disabled
     ExpectLevel(TDetailLevel::Expert);
+    // Opening a file runs the level commands from Expert down to Novice;
+    // they refuse as the menu does.
+    SaveAndOpenAgain("hard.ini");
+    ExpectLevel(TDetailLevel::Advanced);
+    ExpectLevelCommands(false, true);
 
+    ClickLevel(TDetailLevel::Expert);
     TypeInto(C().Memo, "GsfT0=5");
     ExpectLevelCommands(false, false);
-    w.Form().AdvancedClick();
-    ExpectLevel(TDetailLevel::Expert);
     QTest::keyClick(&w.Form(), Qt::Key_F6);
     ExpectLevel(TDetailLevel::Expert);
     EXPECT_EQ(MemoText(C().Memo), "GsfT0=5");
+    SaveAndOpenAgain("hard and gsf.ini");
+    ExpectLevel(TDetailLevel::Expert);
+    ExpectLevelCommands(false, false);
 
     // Emptied again, the memo lets Advanced be chosen; Novice waits for the
-    // restart mode's standard.
+    // restart mode's standard. The file opened shows at the lowest level
+    // that can show it, with the focus in the first editor.
     TypeInto(C().Memo, "");
     ExpectLevelCommands(false, true);
-    w.Form().SelectLowestLevel();
+    SaveAndOpenAgain("hard again.ini");
     ExpectLevel(TDetailLevel::Advanced);
     EXPECT_EQ(Focused(), C().VehicleTypeComboBox);
     ChooseItem(C().RestartModeComboBox, 1);
@@ -389,10 +410,12 @@ TEST_F(MainFormTest, TheToolBarSwitchChangesTheHeightsAndKeepsTheLevel) {
 }
 
 TEST_F(MainFormTest, TheCaptionNamesTheCurrentFile) {
-    w.Form().SetCurrentFile("/home/rider/sets/road bike.ini");
+    const std::string path = files / "road bike.ini";
+    w.env.dialogs.Choose(path);
+    C().SaveAs->trigger();
     EXPECT_EQ(platform::FromQString(w.Form().windowTitle()), "ZOR - road bike.ini");
-    EXPECT_EQ(w.Form().CurrentFile(), "/home/rider/sets/road bike.ini");
-    w.Form().SetCurrentFile("");
+    EXPECT_EQ(w.Form().CurrentFile(), path);
+    C().New->trigger();
     EXPECT_EQ(platform::FromQString(w.Form().windowTitle()), "ZOR");
     EXPECT_EQ(w.Form().CurrentFile(), "");
 }

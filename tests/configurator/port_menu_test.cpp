@@ -151,22 +151,4 @@ TEST(PortMenu, WithoutPortsTheMenuAndTheBoxAreDisabled) {
     ExpectChoice(*form, "", "the last port went");
 }
 
-TEST(PortMenu, HardwareCommandsAreLockedAndUnlocked) {
-    ZorStart start;
-    start.Plug("ttyUSB0");
-    start.StorePort("ttyUSB9"); // absent
-    auto form = start.Show();
-    const auto& c = form->Controls();
-    form->DisableHardwareCommands();
-    for (const QAction* action : {c.Program, c.NewCOM, c.AutoUpdate, c.COMport->menuAction()}) {
-        EXPECT_FALSE(action->isEnabled()) << platform::FromQString(action->text());
-    }
-    EXPECT_FALSE(c.PortComboBox->isEnabled());
-    form->EnableHardwareCommands();
-    for (const QAction* action : {c.Program, c.NewCOM, c.AutoUpdate, c.COMport->menuAction()}) {
-        EXPECT_TRUE(action->isEnabled()) << platform::FromQString(action->text());
-    }
-    EXPECT_TRUE(c.PortComboBox->isEnabled());
-}
-
 } // namespace

@@ -1,9 +1,9 @@
 // Programming on the real road: torvik.bin from a package folder, which has
 // sennox convert the set and programs it with the firmware into a simulated
-// box on a pseudo-terminal; once from the programming job alone, once from
+// box on a pseudo-terminal; once from ZOR's run of TORVIK alone, once from
 // ZOR's window with F9.
+#include "configurator/loader_run.h"
 #include "configurator/main_form.h"
-#include "configurator/programming_job.h"
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
 #include "tests/configurator/loader_package.h"
@@ -31,7 +31,7 @@ sim::BoxConfig ExampleBox() {
     return config;
 }
 
-class EndRecorder : public zor::ProgrammingListener {
+class EndRecorder : public zor::LoaderListener {
 public:
     void LoaderEnded(const platform::ProcessResult& result) override {
         std::lock_guard lock(mutex_);
@@ -85,7 +85,7 @@ TEST_F(ProgrammingRoad, BoxStoresFirmwareAndExactlyTheBlockSennoxMakesFromTheSet
     order.port = box.PortName();
     order.loaderPath = package / "torvik.bin";
 
-    zor::ProgrammingRun run(&ended);
+    zor::LoaderRun run(&ended);
     ASSERT_EQ(run.Start(order).status, zor::ProgrammingStart::Started);
     const auto deadline = std::chrono::steady_clock::now() + zor_test::kDeadline;
     while (!run.JoinIfDone() && std::chrono::steady_clock::now() < deadline) {

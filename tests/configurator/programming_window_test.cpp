@@ -163,7 +163,8 @@ TEST_F(ProgrammingWindow, DuringARunTheWindowIsLockedAndStaysOpen) {
 
     fs::remove(record_ / "args");
     PressF9();
-    form_->ProgramClick(); // as the tool button's click would, were it enabled
+    Ui().Program->trigger();
+    QTest::mouseClick(form_->ToolButtons().ProgramToolButton, Qt::LeftButton);
     EXPECT_EQ(TempFiles().size(), 1u);
 
     EXPECT_FALSE(form_->close());
@@ -176,6 +177,29 @@ TEST_F(ProgrammingWindow, DuringARunTheWindowIsLockedAndStaysOpen) {
     EXPECT_FALSE(LoaderStarted()) << "a second loader was started";
     EXPECT_EQ(boxes_.Count(), 0u);
     EXPECT_TRUE(form_->close());
+}
+
+// While TORVIK runs, the commands that use the port are locked with the
+// port box; once the run has ended they are unlocked again.
+TEST_F(ProgrammingWindow, TheHardwareCommandsAreLockedDuringARunAndUnlockedAfter) {
+    InstallLoader(zor_test::kHoldingLoader);
+    Start();
+    ChoosePort("ttyUSB0");
+    const std::vector<const QAction*> commands{Ui().Program, Ui().NewCOM, Ui().AutoUpdate,
+                                               Ui().COMport->menuAction()};
+    PressF9();
+    ASSERT_TRUE(Eventually([&] { return LoaderStarted(); }));
+    for (const QAction* action : commands) {
+        EXPECT_FALSE(action->isEnabled()) << platform::FromQString(action->text());
+    }
+    EXPECT_FALSE(Ui().PortComboBox->isEnabled());
+
+    test_support::WriteFile(record_ / "release", "");
+    ExpectRunEndsAndWindowUnlocks();
+    for (const QAction* action : commands) {
+        EXPECT_TRUE(action->isEnabled()) << platform::FromQString(action->text());
+    }
+    EXPECT_TRUE(Ui().PortComboBox->isEnabled());
 }
 
 // What stops a run before anything is started, and what the user sees.

@@ -26,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class LoaderEnd : public zor::ProgrammingListener {
+class LoaderEnd : public zor::LoaderListener {
 public:
     void LoaderEnded(const platform::ProcessResult& result) override {
         code_ = result.started && result.exited ? result.exitCode : -1;

@@ -1,8 +1,8 @@
-// The programming job without the window: the temporary parameter-set file,
+// ZOR's run of TORVIK (zor::LoaderRun) without the window: the temporary parameter-set file,
 // the loader's arguments and environment, waiting for it on a thread of its
 // own and removing the file afterwards. A small shell script stands in for
 // torvik.bin and records what it was given.
-#include "configurator/programming_job.h"
+#include "configurator/loader_run.h"
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
 #include "platform/paths.h"
@@ -38,7 +38,7 @@ using test_support::TempDir;
 using zor::ProgrammingStart;
 using zor_test::kRecordingLoader;
 
-class Recorder : public zor::ProgrammingListener {
+class Recorder : public zor::LoaderListener {
 public:
     void LoaderEnded(const platform::ProcessResult& result) override {
         std::lock_guard lock(mutex_);
@@ -54,9 +54,9 @@ private:
     std::vector<platform::ProcessResult> results_;
 };
 
-class ProgrammingJob : public ::testing::Test {
+class LoaderRunTest : public ::testing::Test {
 protected:
-    ProgrammingJob() {
+    LoaderRunTest() {
         paramset::InitParameterBlock(order.block);
         order.block.CylinderCount = 2;
         paramset::SetComment(order.block, "Road bike");
@@ -105,10 +105,10 @@ protected:
     ScopedEnv sfxcmd_{"sfxcmd", std::string("pkg -x ttyS9")};
     zor::ProgrammingOrder order;
     Recorder listener;
-    zor::ProgrammingRun run{&listener};
+    zor::LoaderRun run{&listener};
 };
 
-TEST_F(ProgrammingJob, LoaderGetsPortAndCompleteSetInPrivateFileThatIsRemovedAfterItEnded) {
+TEST_F(LoaderRunTest, LoaderGetsPortAndCompleteSetInPrivateFileThatIsRemovedAfterItEnded) {
     InstallLoader();
     const zor::ProgrammingStartResult started = run.Start(order);
     ASSERT_EQ(started.status, ProgrammingStart::Started);
@@ -157,7 +157,7 @@ TEST_F(ProgrammingJob, LoaderGetsPortAndCompleteSetInPrivateFileThatIsRemovedAft
     EXPECT_EQ(results[0].exitCode, 3);
 }
 
-TEST_F(ProgrammingJob, AutoUpdateAddsItsOptionBeforeThePort) {
+TEST_F(LoaderRunTest, AutoUpdateAddsItsOptionBeforeThePort) {
     InstallLoader();
     order.autoUpdatePort = true;
     const zor::ProgrammingStartResult started = run.Start(order);
@@ -179,7 +179,7 @@ TEST(LoaderArguments, EveryPieceIsOneEntryWhateverItHolds) {
 
 // A loader that cannot be started ends the run silently: the file is gone and
 // the run reports done, so the window unlocks at its next tick.
-TEST_F(ProgrammingJob, LoaderThatCannotBeStartedEndsTheRunAndLeavesNoFile) {
+TEST_F(LoaderRunTest, LoaderThatCannotBeStartedEndsTheRunAndLeavesNoFile) {
     struct Case {
         const char* what;
         bool install;
@@ -213,7 +213,7 @@ TEST_F(ProgrammingJob, LoaderThatCannotBeStartedEndsTheRunAndLeavesNoFile) {
     }
 }
 
-TEST_F(ProgrammingJob, RunThatCannotStartLeavesNoFileAndNoThread) {
+TEST_F(LoaderRunTest, RunThatCannotStartLeavesNoFileAndNoThread) {
     InstallLoader();
     TempDir holder;
     const std::string missing = holder / "gone";
@@ -253,7 +253,7 @@ TEST_F(ProgrammingJob, RunThatCannotStartLeavesNoFileAndNoThread) {
 // A set that does not reach the file completely is never handed to the
 // loader: the file is removed and the system's reason given. The file size
 // limit makes the write fail as a full disk would.
-TEST_F(ProgrammingJob, SetThatCannotBeWrittenIsNeverHandedToTheLoader) {
+TEST_F(LoaderRunTest, SetThatCannotBeWrittenIsNeverHandedToTheLoader) {
     InstallLoader();
     zor::ProgrammingStartResult started;
     {
@@ -270,7 +270,7 @@ TEST_F(ProgrammingJob, SetThatCannotBeWrittenIsNeverHandedToTheLoader) {
     EXPECT_FALSE(fs::exists(Recorded("args")));
 }
 
-TEST_F(ProgrammingJob, SecondStartDuringARunDoesNothing) {
+TEST_F(LoaderRunTest, SecondStartDuringARunDoesNothing) {
     InstallLoader();
     ASSERT_EQ(run.Start(order).status, ProgrammingStart::Started);
     const zor::ProgrammingStartResult second = run.Start(order);
@@ -304,7 +304,7 @@ while :; do sleep 0.05; done
 // A program that is being ended passes its signal on to the loader, which
 // ends as it likes; the file is gone and the thread joined when EndNow
 // returns.
-TEST_F(ProgrammingJob, EndNowPassesTheSignalOnToTheLoader) {
+TEST_F(LoaderRunTest, EndNowPassesTheSignalOnToTheLoader) {
     InstallLoader(kSignalledLoader);
     const struct {
         int signal;
@@ -329,7 +329,7 @@ TEST_F(ProgrammingJob, EndNowPassesTheSignalOnToTheLoader) {
     EXPECT_FALSE(run.EndNow(SIGTERM, 0)) << "no run is active";
 }
 
-TEST_F(ProgrammingJob, EndNowKillsALoaderThatDoesNotEndInTime) {
+TEST_F(LoaderRunTest, EndNowKillsALoaderThatDoesNotEndInTime) {
     InstallLoader(kDeafLoader);
     ASSERT_EQ(run.Start(order).status, ProgrammingStart::Started);
     ASSERT_TRUE(Appears(Recorded("ready")));
