@@ -26,9 +26,9 @@
 #include "configurator/form_icons.h"
 #include "configurator/level_rules.h"
 #include "configurator/loader_run.h"
-#include "configurator/port_menu_state.h"
 #include "configurator/start_arguments.h"
 #include "library/form_events.h"
+#include "library/port_follower.h"
 #include "library/start_arguments.h"
 #include "paramset/kept_content.h"
 #include "paramset/parameter_block.h"
@@ -280,9 +280,7 @@ private:
     // (form_close.cpp).
     void RestoreSettings();
     void WatchSessionEnd();
-    // The port watcher; the port box's colour by whether it takes input
-    // (port_menu.cpp).
-    void StartPortWatcher();
+    // The port box's colour by whether it takes input (port_menu.cpp).
     void ColourPortBox(bool enabled);
     // A drag or drop of files onto the window or any of its controls; true
     // when it carried local files and was taken (file_drop.cpp).
@@ -351,9 +349,10 @@ private:
 
     TStartArguments FStart;
     TArgumentFiles FArgumentFiles;                   // a file opened from the arguments
-    TPortMenuState FPortMenuState;                   // the list the port menu shows
     platform::DeviceWatcher* FPortWatcher = nullptr; // owned by the window
     TFormEvents FFormEvents;                         // the first show and the close have run
+    // The list the port menu shows.
+    TPortFollower FPortFollower{TFirstFill::FirstLook};
 };
 
 } // namespace zor
