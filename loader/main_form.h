@@ -12,9 +12,9 @@
 // (forms/torvik_main_form.ui) are private members under their form names
 // (NextButton, PortComboBox, Notebook, ...), read through Controls().
 //
-// Handlers that code calls itself take no sender. The work behind Next
-// (connecting, reading the device, the programming run), the first show and
-// the port list live in files of their own as members of this class.
+// The work behind Next (connecting, reading the device, the programming
+// run), the first show and the port list live in files of their own as
+// members of this class.
 #pragma once
 
 #include "library/bootloader_files.h"
@@ -95,8 +95,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The handlers of the form. Handlers that code calls itself take no
-    // sender.
+    // The handlers of the form's events and controls.
     // The first show: defaults, configuration, command line, registry, then
     // the user message (form_show.cpp). Runs once, when the window is first
     // shown.
