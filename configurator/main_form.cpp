@@ -2,6 +2,7 @@
 
 #include "configurator/zor_picture.h"
 #include "forms/zor_strings.h"
+#include "library/fixed_window.h"
 #include "library/form_fonts.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -47,11 +48,8 @@ bool IsEnterKey(const QKeyEvent& key) {
 TMainForm::TMainForm(TStartArguments start, QWidget* owner)
     : QMainWindow(owner), FStart(std::move(start)) {
     setupUi(this);
-    // A fixed single window: title, system menu, minimise and close; no
-    // maximise, no resizing.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    // A fixed single window: no maximise, no resizing.
+    SetFixedWindowFrame(*this);
     // The program's picture: its dialogs (the about box, the read dialog)
     // show it too, as windows owned by this one.
     setWindowIcon(ZorPicture());

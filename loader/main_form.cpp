@@ -1,6 +1,7 @@
 #include "loader/main_form.h"
 
 #include "forms/torvik_strings.h"
+#include "library/fixed_window.h"
 #include "library/force_foreground.h"
 #include "library/input_colour.h"
 #include "library/path_edit.h"
@@ -37,11 +38,8 @@ QPalette::ColorRole InputRole(bool selectable) {
 TMainForm::TMainForm(TStartArguments start, QWidget* owner)
     : QWidget(owner), FStart(std::move(start)) {
     setupUi(this);
-    // A fixed-size dialog-like window: title, system menu, minimise and
-    // close; no maximise, no resizing.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    // A fixed-size dialog-like window: no maximise, no resizing.
+    SetFixedWindowFrame(*this);
     setWindowIcon(TorvikPicture());
     setFixedSize(502, 357);
     ApplyWizardFonts(*this);
