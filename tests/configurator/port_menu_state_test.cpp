@@ -3,7 +3,7 @@
 // them; and the machine's list read from a device folder.
 #include "configurator/port_menu_state.h"
 #include "platform/device_folder.h"
-#include "tests/support/temp_dir.h"
+#include "tools/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

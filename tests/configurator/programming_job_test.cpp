@@ -8,9 +8,9 @@
 #include "platform/paths.h"
 #include "tests/configurator/recording_loader.h"
 #include "tests/configurator/run_files.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,16 +7,16 @@
 #include "forms/zor_strings.h"
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
-#include "tests/configurator/loader_package.h"
+#include "sim/simulated_box.h"
 #include "tests/configurator/run_files.h"
-#include "tests/configurator/zor_driving.h"
-#include "tests/support/bootloader_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scoped_strings.h"
-#include "tests/support/simulated_box.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/loader_package.h"
+#include "tools/temp_dir.h"
+#include "tools/zor_driving.h"
 
 #include <chrono>
 #include <filesystem>

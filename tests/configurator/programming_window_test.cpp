@@ -10,16 +10,16 @@
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "platform/system_error.h"
+#include "sim/pty_pair.h"
 #include "tests/configurator/recording_loader.h"
 #include "tests/configurator/run_files.h"
-#include "tests/configurator/zor_driving.h"
-#include "tests/sim/pty_pair.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scoped_strings.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
+#include "tools/zor_driving.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -17,9 +17,9 @@
 #include "platform/qt_text.h"
 #include "platform/registry.h"
 #include "tests/support/eventually.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/window_program_env.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #include "library/bootloader_file.h"
 #include "library/crc32.h"
 #include "platform/process.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <cstdlib>
 #include <cstring>

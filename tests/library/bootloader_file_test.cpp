@@ -2,8 +2,8 @@
 #include "library/byte_order.h"
 #include "library/crc32.h"
 #include "library/scrambling.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/temp_dir.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

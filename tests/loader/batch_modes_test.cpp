@@ -2,8 +2,8 @@
 #include "library/bootloader_files.h"
 #include "loader/loader_exit_code.h"
 #include "platform/process.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/temp_dir.h"
 
 #include <cstdlib>
 #include <cstring>

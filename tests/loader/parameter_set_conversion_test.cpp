@@ -1,7 +1,7 @@
 #include "loader/parameter_set_conversion.h"
 #include "loader/process_runner.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>

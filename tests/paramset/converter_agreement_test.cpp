@@ -8,7 +8,7 @@
 #include "paramset/parameter_set_writer.h"
 #include "paramset/settings_message.h"
 #include "random_block.h"
-#include "tests/support/temp_dir.h"
+#include "tools/temp_dir.h"
 
 #include <cstring>
 #include <filesystem>

@@ -4,8 +4,8 @@
 #include "library/boot_loader.h"
 #include "library/box_connection.h"
 #include "platform/device_folder.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/temp_dir.h"
 
 #include <cerrno>
 #include <chrono>
@@ -56,9 +56,9 @@ struct ChildGuard {
     }
 };
 
+// The build's zor_sim_box (in build/tools; CMake names it).
 std::string Program() {
-    const char* binDir = std::getenv("ZOR_BIN_DIR");
-    return binDir ? std::string(binDir) + "/zor_sim_box" : std::string();
+    return ZOR_SIM_BOX;
 }
 
 struct Finished {

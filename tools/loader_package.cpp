@@ -1,8 +1,8 @@
-#include "tests/configurator/loader_package.h"
+#include "tools/loader_package.h"
 
 #include "library/bootloader_file.h"
 #include "platform/process.h"
-#include "tests/support/bootloader_fixtures.h"
+#include "tools/bootloader_fixtures.h"
 
 #include <algorithm>
 #include <cstdlib>
