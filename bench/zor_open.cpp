@@ -16,6 +16,7 @@
 #include "tools/file_contents.h"
 #include "tools/temp_dir.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     }
     UntilIdle();
     // The expert level: every panel is shown and painted.
-    form.ExpertClick();
+    form.Controls().Expert->trigger();
     UntilIdle();
 
     std::printf("median of %d rounds (window: BlockToEditors until idle)\n", rounds);

@@ -82,11 +82,11 @@ struct ZorRun {
     double cpuShare = 0;
 };
 
-// F9 in ZOR's window with the set opened, until ZOR has unlocked itself.
+// F9 in ZOR's window started with the set, until ZOR has unlocked itself.
 ZorRun ZorRoad(const std::string& zor, const std::string& port, const std::string& set) {
     ZorRun run;
-    std::unique_ptr<zor::TMainForm> form = zor_test::StartZor(zor);
-    if (!form || !form->OpenParameterFile(set) || !zor_test::ChoosePort(*form, port)) {
+    std::unique_ptr<zor::TMainForm> form = zor_test::StartZor(zor, {set});
+    if (!form || form->CurrentFile().empty() || !zor_test::ChoosePort(*form, port)) {
         std::printf("ZOR did not come up with %s and port %s\n", set.c_str(), port.c_str());
         return run;
     }

@@ -11,7 +11,14 @@
 # build never runs a sanitized test program. Each case has a time limit by
 # label: a hung widget test fails within a minute, while the threaded tests
 # talk to the simulated box through pseudo-terminals and need more room.
+#
+# Every test links zor_test_dirs (tools/build_dirs.h): the source
+# folder and the folder of the built programs below, from CTest's
+# environment or compiled in, so that a test program also runs on its own.
 include(GoogleTest)
+
+set(ZOR_TEST_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
+set(ZOR_TEST_BIN_DIR "${CMAKE_BINARY_DIR}/bin")
 
 set(ZOR_TEST_TIMEOUT 60 CACHE STRING "Seconds one test case may take")
 set(ZOR_TEST_TIMEOUT_GUI 60 CACHE STRING "Seconds one widget test case may take")
@@ -38,6 +45,7 @@ function(zor_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   endif()
+  target_link_libraries(${name} PRIVATE zor_test_dirs)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set(labels "")
   set(timeout ${ZOR_TEST_TIMEOUT})
@@ -52,8 +60,8 @@ function(zor_add_test name)
   endif()
   set(environment
     "QT_QPA_PLATFORM=offscreen"
-    "ZOR_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-    "ZOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    "ZOR_BIN_DIR=${ZOR_TEST_BIN_DIR}"
+    "ZOR_SOURCE_DIR=${ZOR_TEST_SOURCE_DIR}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     TEST_LIST ${name}_TESTS

@@ -5,7 +5,9 @@
 #include "configurator/main_form.h"
 #include "configurator/stored_settings.h"
 #include "configurator/version_file.h"
+#include "library/port_watcher.h"
 #include "library/window_placement.h"
+#include "platform/device_event.h"
 #include "platform/environment.h"
 
 #include <QAction>
@@ -44,7 +46,8 @@ void TMainForm::RestoreSettings() {
     AutoUpdate->setChecked(FAutoUpdatePort);
     // Watching starts before the first look, so that no change between the
     // two is missed.
-    StartPortWatcher();
+    FPortWatcher = StartPortWatcher(
+        *this, [this](const platform::DeviceEvent& event) { HandleDeviceChange(event); });
     RefreshPortMenu();
     RebuildRecentMenu();
     WatchSessionEnd();

@@ -1,21 +1,22 @@
 // TLineMessageReader: listens on a serial port to the report lines that a
-// switched-on ZOR box sends by itself at 57600 baud, and keeps the newest
-// text of each of six kinds in its slot. ZOR only listens: it never sends a
+// switched-on ZOR box sends by itself at kBaud, and keeps the newest text
+// of each of six kinds in its slot. ZOR only listens: it never sends a
 // byte, and it opens the port with DTR and RTS off.
 //
-// A reader thread polls the port every 20 ms and reads only once 256 bytes
-// have gathered (at most 4096 at a time); a remainder below 256 bytes that
-// no more data follows within 500 ms is thrown away. Lines are cut and
-// checked by TLineScanner; an accepted line "?<tag><payload>" whose tag is
-// one of the six and whose text (tag and payload) fits its slot replaces the
-// slot's text and sets the new-message flag, both under the reader's lock.
-// Lines of other tags, lines that do not fit and lines that fail the checks
-// are ignored.
+// A reader thread polls the port every kPollMs and reads only once
+// kReadThreshold bytes have gathered (at most kMaxRead at a time); a
+// remainder below kReadThreshold that no more data follows within kPurgeMs
+// is thrown away. Lines are cut and checked by TLineScanner; an accepted
+// line "?<tag><payload>" whose tag is one of the six and whose text (tag
+// and payload) fits its slot replaces the slot's text and sets the
+// new-message flag, both under the reader's lock. Lines of other tags,
+// lines that do not fit and lines that fail the checks are ignored.
 //
 // Port errors count as the serial layer reports them (ClearSerialErrors):
 // a failed queue query or a hung-up line (adapter pulled out), and framing,
 // parity, overrun and break counts where the driver keeps them. An error
-// while fewer than 256 bytes wait purges the input, as the 500 ms do.
+// while fewer than kReadThreshold bytes wait purges the input, as kPurgeMs
+// without data do.
 //
 // Use from one owner thread: Open, StartThread, TakeNewMessage on a timer,
 // then Close; the slots' texts are final once Close (or StopThread) has
@@ -39,8 +40,11 @@ public:
     static constexpr std::uint32_t kBaud = 57600;
     // Fewer queued bytes are not read.
     static constexpr std::uint32_t kReadThreshold = 256;
+    // The most bytes one read takes.
     static constexpr std::size_t kMaxRead = 4096;
+    // The thread's pause between two looks at the port.
     static constexpr std::uint32_t kPollMs = 20;
+    // How long a remainder below kReadThreshold may wait for more data.
     static constexpr std::uint32_t kPurgeMs = 500;
     // Slot sizes with the terminating NUL, in slot order.
     static constexpr std::size_t kSlotSize[kMessageKinds] = {48, 92, 44, 72, 256, 256};
@@ -55,7 +59,7 @@ public:
     TLineMessageReader& operator=(const TLineMessageReader&) = delete;
 
     // Stops a running thread, opens the port (such as ttyUSB0) with both
-    // modem lines off, sets 57600 baud 8N1 without flow control, every byte
+    // modem lines off, sets kBaud 8N1 without flow control, every byte
     // passed through, reads returning at once; takes the port's error state,
     // purges both directions and empties the slots and the flag. False when
     // the port does not open (also for a name longer than 10 characters).

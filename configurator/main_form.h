@@ -4,11 +4,15 @@
 // holds the menus and the tool bar of the file, view, hardware, settings and
 // help commands.
 //
-// The controls of the form (forms/zor_main_form.ui) are members under their
-// form names (DescriptionEdit, VehicleTypeComboBox, Memo, ...); the tool
-// bar's buttons under theirs (NewToolButton, ...). Tests reach them through
-// Controls() and ToolButtons() and drive them as a user would; the window's
-// own fields are read through their accessors only.
+// The window owns what it works with: the set in its editors, the current
+// file and its modified mark, the recent files, the port and the run of
+// TORVIK. Others read it through the accessors below and change it only as
+// a user does, through the controls. The controls of the form
+// (forms/zor_main_form.ui) are private members under their form names
+// (DescriptionEdit, VehicleTypeComboBox, Memo, New, ...), read through
+// Controls(); the tool bar's buttons under theirs (NewToolButton, ...),
+// read through ToolButtons(). The handlers are private; a few entry points
+// that no control reaches are public, each saying who calls it.
 //
 // The handlers live in files by concern: the levels (detail_levels.cpp), the
 // editors' change handlers and validators (editors.cpp), the editors and the
@@ -21,10 +25,10 @@
 
 #include "configurator/form_icons.h"
 #include "configurator/level_rules.h"
-#include "configurator/port_menu_state.h"
-#include "configurator/programming_job.h"
+#include "configurator/loader_run.h"
 #include "configurator/start_arguments.h"
 #include "library/form_events.h"
+#include "library/port_follower.h"
 #include "library/start_arguments.h"
 #include "paramset/kept_content.h"
 #include "paramset/parameter_block.h"
@@ -67,7 +71,7 @@ struct TToolButtons {
 class TMainForm : public QMainWindow,
                   private Ui::TMainForm,
                   private TToolButtons,
-                  private ProgrammingListener {
+                  private LoaderListener {
     Q_OBJECT
 
 public:
@@ -78,42 +82,79 @@ public:
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
 
-    // The controls of the form and the tool bar's buttons.
+    // What the window shows and holds, for those who look at it.
     const Ui::TMainForm& Controls() const { return *this; }
     const TToolButtons& ToolButtons() const { return *this; }
 
-    // The window's fields.
+    // The heights of the levels, measured at the first show: the window's
+    // height at the Expert level, and what the lower levels take off it.
     int FullHeight() const { return FFullHeight; }
     int ExtendedStep() const { return FExtendedStep; }
     int ExpertStep() const { return FExpertStep; }
+    // The version shown in the about box (from the version files).
     const std::string& VersionText() const { return FVersionText; }
+    // Most recent first, at most nine; the File menu lists them.
     const std::vector<std::string>& RecentFileList() const { return FRecentFileList; }
-    // A run's thread exists (ProgramClick started it, the timer has not yet
-    // joined it); its done flag is set once TORVIK has ended.
+    // A run's thread exists (F9 started it, the timer has not yet joined
+    // it); the window is locked while the run is active.
     bool ProgrammingRunning() const { return FProgramming.Active(); }
-    bool ProgrammingDone() const { return FProgramming.Done(); }
     bool ProgrammingActive() const { return FProgrammingActive; }
     bool AutoUpdatePort() const { return FAutoUpdatePort; }
     const std::string& Port() const { return FPort; }
-    bool Loading() const { return FLoading; }
     bool Modified() const { return FModified; }
-    bool SaveDeclined() const { return FSaveDeclined; }
     const std::string& CurrentFile() const { return FCurrentFile; }
+    // The description the set's values make, and whether the description
+    // edit shows it (in grey) rather than the user's own.
     const std::string& AutoDescription() const { return FAutoDescription; }
     bool DescriptionAutomatic() const { return FDescriptionAutomatic; }
-
-    const TStartArguments& StartArguments() const { return FStart; }
     // The watcher of the serial ports; null before the first show.
     const platform::DeviceWatcher* PortWatcher() const { return FPortWatcher; }
-
     // The detail level shown: the one whose panels are shown.
     TDetailLevel ShownLevel() const;
-
     // The two image lists of the menu and the tool bar, enabled and disabled
     // look, in the order of TImageIndex.
     const TImageList& Images() const { return ImageList; }
     const TImageList& DisabledImages() const { return DisabledImageList; }
 
+    // ---- Entry points that no control reaches ----
+
+    // The editors and the parameter record (editor_mapping.cpp): shows a
+    // record in the editors, and reads the editors into one. Public so
+    // that the mapping of the editors can be held against the model's for
+    // records no file brings (tests, the bench). BlockToEditors is false
+    // only when the record cannot be shown (the editors stay); EditorsToBlock
+    // is true when the editors form a usable set.
+    bool BlockToEditors(const paramset::ParameterBlock& block);
+    bool EditorsToBlock(paramset::ParameterBlock& block);
+    // The desktop session ends: the close query, then the close when it
+    // agrees. False when the window refused (the session's end is then
+    // cancelled). Called by the session manager's signal, which no test
+    // can send.
+    bool QueryEndSession();
+    // The program is being ended by a termination signal (SIGTERM, SIGINT,
+    // SIGHUP; library/window_program.h calls it): a run of TORVIK is passed
+    // the signal and waited for (and killed when it has not ended in time),
+    // then the window closes without the save question, storing what a
+    // close stores. The set's unsaved changes are not kept.
+    void EndBySignal(int signal);
+    // Hears of TORVIK's end on the programming thread, which the window
+    // shows only at its next timer tick (tests and the bench wait for it);
+    // set it while no run is active.
+    void SetProgrammingObserver(LoaderListener* observer) { FProgrammingObserver = observer; }
+
+signals:
+    // The window has closed (after FormClose); the program quits on it.
+    void WindowClosed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
     // ---- Handlers of the form's events and commands ----
 
     // The window is made: the images of the commands (main_form.cpp).
@@ -124,16 +165,6 @@ public:
     // Whether the window may close; the window closes (form_close.cpp).
     bool FormCloseQuery();
     void FormClose();
-    // The desktop session ends: the close query, then the close when it
-    // agrees. False when the window refused (the session's end is then
-    // cancelled).
-    bool QueryEndSession();
-    // The program is being ended by a termination signal (SIGTERM, SIGINT,
-    // SIGHUP; library/window_program.h calls it): a run of TORVIK is passed
-    // the signal and waited for (and killed when it has not ended in time),
-    // then the window closes without the save question, storing what a
-    // close stores. The set's unsaved changes are not kept.
-    void EndBySignal(int signal);
     // File > Exit: closes the window as its close box does.
     void ExitClick();
     // The start arguments: each list is handed to OpenFromArguments.
@@ -202,12 +233,7 @@ public:
     // The automatic description (auto_description.cpp).
     void UpdateAutoDescription();
     void DescriptionEditChange();
-
-    // The editors and the parameter record (editor_mapping.cpp). True from
-    // EditorsToBlock when the editors form a usable set; BlockToEditors is
-    // false only when the record cannot be shown (the editors stay).
-    bool EditorsToBlock(paramset::ParameterBlock& block);
-    bool BlockToEditors(const paramset::ParameterBlock& block);
+    // The memo is left: the editors show the set it made (editor_mapping.cpp).
     void MemoExit();
 
     // Serial ports (port_menu.cpp).
@@ -221,9 +247,6 @@ public:
     void EnableHardwareCommands();
 
     // Programming a box (programming.cpp).
-    // Hears of TORVIK's end on the programming thread (tests, the bench);
-    // set it while no run is active.
-    void SetProgrammingObserver(ProgrammingListener* observer) { FProgrammingObserver = observer; }
     void ProgramClick();
     void TimerTimer();
     void BeginProgramming();
@@ -236,26 +259,13 @@ public:
     void AboutClick();
     bool ReadVersionFile(const std::string& path);
 
-signals:
-    // The window has closed (after FormClose); the program quits on it.
-    void WindowClosed();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
     // TORVIK has ended (on the programming thread): tells the observer.
     void LoaderEnded(const platform::ProcessResult& result) override;
     // Level commands: take the level, or refuse it (detail_levels.cpp).
     void TakeLevel(TDetailLevel level);
     void CheckLevel(TDetailLevel level);
     TLevelValues CurrentLevelValues() const;
-    // The heights of the levels, measured on the window as first shown.
+    // Measured on the window as first shown.
     void MeasureLevelHeights();
     // The exit validator of a control, if it has one; the editors that have
     // the focus (editors.cpp).
@@ -270,9 +280,7 @@ private:
     // (form_close.cpp).
     void RestoreSettings();
     void WatchSessionEnd();
-    // The port watcher; the port box's colour by whether it takes input
-    // (port_menu.cpp).
-    void StartPortWatcher();
+    // The port box's colour by whether it takes input (port_menu.cpp).
     void ColourPortBox(bool enabled);
     // A drag or drop of files onto the window or any of its controls; true
     // when it carried local files and was taken (file_drop.cpp).
@@ -307,14 +315,13 @@ private:
     // beyond the set.
     void TakeSet(const std::string& file, paramset::KeptContent kept);
 
-    // The fields of the window.
     int FFullHeight = 0;   // window height at the Expert level
     int FExtendedStep = 0; // height the Novice level takes off for ExtendedPanel
     int FExpertStep = 0;   // height Novice and Advanced take off for ExpertPanel
     std::string FVersionText;
     std::vector<std::string> FRecentFileList; // most recent first, at most nine
     // The programming run: its thread and the done flag that thread sets.
-    ProgrammingRun FProgramming{this};
+    LoaderRun FProgramming{this};
     bool FProgrammingActive = false;
     bool FAutoUpdatePort = false;
     std::string FPort;
@@ -338,13 +345,14 @@ private:
     platform::FileDialogRequest SaveDialog;
     platform::FileDialogRequest OpenDialog;
 
-    std::atomic<ProgrammingListener*> FProgrammingObserver{nullptr};
+    std::atomic<LoaderListener*> FProgrammingObserver{nullptr};
 
     TStartArguments FStart;
     TArgumentFiles FArgumentFiles;                   // a file opened from the arguments
-    TPortMenuState FPortMenuState;                   // the list the port menu shows
     platform::DeviceWatcher* FPortWatcher = nullptr; // owned by the window
     TFormEvents FFormEvents;                         // the first show and the close have run
+    // The list the port menu shows.
+    TPortFollower FPortFollower{TFirstFill::FirstLook};
 };
 
 } // namespace zor

@@ -7,8 +7,8 @@
 #include "configurator/main_form.h"
 #include "library/combo_search.h"
 #include "library/input_colour.h"
+#include "library/port_list.h"
 #include "platform/device_event.h"
-#include "platform/device_watcher.h"
 #include "platform/qt_text.h"
 
 #include <QAction>
@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPalette>
+#include <optional>
+#include <string>
 
 namespace zor {
 namespace {
@@ -31,31 +33,21 @@ void TMainForm::ColourPortBox(bool enabled) {
     ColourInput(*PortComboBox, enabled ? QPalette::Base : QPalette::Button, true);
 }
 
-void TMainForm::StartPortWatcher() {
-    if (FPortWatcher != nullptr) {
-        return;
-    }
-    FPortWatcher = new platform::DeviceWatcher(this);
-    connect(FPortWatcher, &platform::DeviceWatcher::DeviceChanged, this,
-            &TMainForm::HandleDeviceChange);
-    FPortWatcher->Start();
-}
-
 void TMainForm::RefreshPortMenu() {
-    const auto rebuild = FPortMenuState.Refresh(ListSerialPorts(), ComboItems(*PortComboBox), FPort,
-                                                FAutoUpdatePort);
-    if (!rebuild) {
+    const std::optional<TPortFollower::Fill> fill =
+        FPortFollower.Follow(ListSerialPorts(), FPort, FAutoUpdatePort);
+    if (!fill) {
         return;
     }
-    FPort = rebuild->port;
+    FPort = fill->chosen;
 
     for (QAction* item : COMport->actions()) {
         COMport->removeAction(item);
         item->deleteLater();
     }
     PortComboBox->clear();
-    const int selected = rebuild->selected;
-    for (const std::string& port : rebuild->ports) {
+    const int selected = fill->selected;
+    for (const std::string& port : fill->ports) {
         QAction* item = COMport->addAction(platform::ToQString(port));
         item->setCheckable(true);
         item->setChecked(PortComboBox->count() == selected);

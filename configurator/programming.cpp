@@ -63,7 +63,7 @@ void TMainForm::ProgramClick() {
 }
 
 void TMainForm::LoaderEnded(const platform::ProcessResult& result) {
-    if (ProgrammingListener* observer = FProgrammingObserver.load()) {
+    if (LoaderListener* observer = FProgrammingObserver.load()) {
         observer->LoaderEnded(result);
     }
 }

@@ -1,7 +1,9 @@
 #include "converter/ini_file.h"
 
+#include "platform/file_reader.h"
+
 #include <charconv>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace converter {
@@ -125,25 +127,23 @@ void IniFile::Load(const char* path) {
     if (path == nullptr) {
         return;
     }
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) {
+    // Opened only as a regular file: a named pipe put at the path would
+    // hold an open for reading until a writer came.
+    platform::FileReader file;
+    if (!file.Open(path)) {
         return;
     }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        size = std::ftell(f);
-    }
-    if (size > 0 && size <= kMaxIniFileSize && std::fseek(f, 0, SEEK_SET) == 0) {
+    const std::uint64_t size = file.Size();
+    if (size > 0 && size <= static_cast<std::uint64_t>(kMaxIniFileSize)) {
         const std::size_t n = static_cast<std::size_t>(size);
         std::unique_ptr<char[]> block(new char[2 * n + 2]());
-        if (std::fread(block.get(), 1, n, f) == n) {
+        if (file.ReadAt(0, block.get(), n) == n) {
             storage_ = std::move(block);
             text_ = storage_.get();
             value_ = text_ + n + 1;
             valueSize_ = static_cast<int>(n + 1);
         }
     }
-    std::fclose(f);
 }
 
 const char* IniFile::ReadString(const char* section, const char* key, const char* defaultValue) {

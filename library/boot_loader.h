@@ -90,6 +90,9 @@ public:
     // Parked only: 'J' (or 'I'), the block as 528 lowercase hexadecimal
     // characters, then command ('L' firmware, 'N' data).
     bool WriteBlock(std::uint8_t command, const s_BL_Block* block);
+    // Owner: waits up to ms for the worker to change FLinkState or to end.
+    // True when woken; the owner looks at the state again either way.
+    bool AwaitStateChange(std::uint32_t ms) const;
 
     // What the owner sets and reads. FDelay: set before StartThread. The
     // others are the worker's to write; the owner only reads them.
@@ -129,6 +132,8 @@ private:
     // Worker: sleeps ms unless FStop comes first.
     void Nap(std::uint32_t ms);
     void SignalOwner();
+    // Worker: stores a new link state and wakes an owner waiting for it.
+    void SetLinkState(int state);
 
     // Owner.
     bool SendThroughWorker(std::uint8_t command);
@@ -150,6 +155,10 @@ private:
     // word or set FStop, so that the worker can wait long and still answer
     // at once.
     platform::WakeEvent FWake;
+    // Signalled by the worker at each change of FLinkState and when it
+    // ends; an owner waiting for the state drains it (the waiting is no
+    // change of the link, hence mutable).
+    mutable platform::WakeEvent FStateWake;
     bool FAtPark = false;            // guarded by FParkMutex
     std::atomic<bool> FEnded{false}; // the worker has left its loop
 };

@@ -31,6 +31,10 @@ void TBootLoader::AwaitWorker() {
     });
 }
 
+bool TBootLoader::AwaitStateChange(std::uint32_t ms) const {
+    return FStateWake.Wait(ms);
+}
+
 bool TBootLoader::SendThroughWorker(std::uint8_t command) {
     // Only a connected worker in its ready phase takes a command; a worker
     // that has ended, still wakes the device or stands parked would never

@@ -79,6 +79,12 @@ void TBootLoader::ThreadProc() {
     FCommand.store(lcNone, std::memory_order_release);
     FEnded.store(true, std::memory_order_release);
     SignalOwner();
+    FStateWake.Signal();
+}
+
+void TBootLoader::SetLinkState(int state) {
+    FLinkState.store(state, std::memory_order_release);
+    FStateWake.Signal();
 }
 
 // The wake-up sequence goes out, held back while the output queue is full,
@@ -111,14 +117,14 @@ TBootLoader::TPhase TBootLoader::WakeUpPass(TWorkerState& w) {
             }
             if (w.delay.Expired()) {
                 WriteByte(FSerial, 'A');
-                FLinkState.store(lsHandshake, std::memory_order_release);
+                SetLinkState(lsHandshake);
                 w.keepAlive.Start();
                 next = TPhase::Handshake;
             }
         }
     }
     if (FLinkState.load(std::memory_order_relaxed) == lsIdle) {
-        FLinkState.store(lsWaking, std::memory_order_release);
+        SetLinkState(lsWaking);
     }
     if (!got) {
         AwaitInput(FSerial, w.read, kWakeUpWaitMs, FWake.Fd());
@@ -149,7 +155,7 @@ TBootLoader::TPhase TBootLoader::HandshakePass(TWorkerState& w) {
     } else if (byte == 'R') {
         Nap(kAfterHandshakeMs);
         PurgeInput(FSerial); // the rest of the device's answer
-        FLinkState.store(lsReady, std::memory_order_release);
+        SetLinkState(lsReady);
         SignalOwner();
         return TPhase::Ready;
     }
@@ -166,13 +172,13 @@ TBootLoader::TPhase TBootLoader::ReadyPass(TWorkerState& w) {
         FCommand.store(lcNone, std::memory_order_release);
         SignalOwner();
     } else if (command == lcPark) {
-        FLinkState.store(lsBusy, std::memory_order_release);
+        SetLinkState(lsBusy);
         Park();
         w.keepAlive.Start();
     } else if (command != lcNone) {
         PurgeAll(FSerial);
         WriteByte(FSerial, static_cast<std::uint8_t>(command));
-        FLinkState.store(lsBusy, std::memory_order_release);
+        SetLinkState(lsBusy);
         w.length = 0;
         return TPhase::Reply;
     } else if (w.keepAlive.Expired()) {
@@ -219,7 +225,7 @@ TBootLoader::TPhase TBootLoader::ReplyPass(TWorkerState& w) {
 }
 
 void TBootLoader::EndReply(TWorkerState& w) {
-    FLinkState.store(lsReady, std::memory_order_release);
+    SetLinkState(lsReady);
     FCommand.store(lcNone, std::memory_order_release);
     SignalOwner();
     w.keepAlive.Start();

@@ -3,11 +3,10 @@
 #include "library/random_fill.h"
 #include "library/scrambling.h"
 #include "platform/atomic_file.h"
-#include "platform/files.h"
+#include "platform/file_reader.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -230,12 +229,10 @@ bool TBootloaderFile::Read(std::istream& in) {
 }
 
 bool TBootloaderFile::Load(const std::string& path) {
-    // Only a regular file is read: opening a named pipe would wait for a
-    // writer, and a folder or a device is no bootloader file.
-    if (!platform::IsReadableFile(path)) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
+    // Only a regular file is read, and it is opened as one: a named pipe
+    // put in its place would hold an open for reading until a writer came,
+    // and a folder or a device is no bootloader file.
+    platform::FileInputStream in(path);
     if (!in) {
         return false;
     }

@@ -3,9 +3,7 @@
 #include "library/bootloader_header.h"
 #include "library/byte_order.h"
 #include "platform/atomic_file.h"
-#include "platform/files.h"
-
-#include <fstream>
+#include "platform/file_reader.h"
 
 namespace {
 
@@ -95,13 +93,10 @@ bool TBootloaderFiles::Read(std::istream& in) {
 }
 
 bool TBootloaderFiles::Load(const std::string& path) {
-    // Only a regular file is read: opening a named pipe would wait for a
-    // writer, and a folder or a device is no bootloader file.
-    if (!platform::IsReadableFile(path)) {
-        clear();
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
+    // Only a regular file is read, and it is opened as one: a named pipe
+    // put in its place would hold an open for reading until a writer came,
+    // and a folder or a device is no bootloader file.
+    platform::FileInputStream in(path);
     if (!in) {
         clear();
         return false;

@@ -1,13 +1,16 @@
 #include "library/box_connection.h"
 
+#include "platform/clock.h"
 #include "platform/serial.h"
 
-#include <thread>
+#include <algorithm>
 
 namespace {
 
-constexpr auto kStartPoll = std::chrono::milliseconds(1);
-constexpr auto kAnswerPoll = std::chrono::milliseconds(5);
+// The longest single wait for the worker's next state. The worker wakes
+// the owner at each change; the bound only covers a link closed by
+// another thread, which the worker does not report.
+constexpr std::uint64_t kLongestWaitMs = 50;
 
 bool IsAnswered(int state) {
     return state == lsReady || state == lsBusy;
@@ -38,14 +41,25 @@ TConnectResult TBoxConnection::Start(const std::string& port, std::uint32_t dela
     return {};
 }
 
+// Waits for the worker's next change of state until endMs on the
+// monotonic clock; false once that has passed.
+bool TBoxConnection::AwaitNextState(std::uint64_t endMs) const {
+    const std::uint64_t now = platform::MonotonicMs();
+    if (now >= endMs) {
+        return false;
+    }
+    FLink.AwaitStateChange(static_cast<std::uint32_t>(std::min(endMs - now, kLongestWaitMs)));
+    return true;
+}
+
 bool TBoxConnection::AwaitWorkerStart() const {
-    // The owner's thread sleeps between looks instead of spinning.
-    const auto end = std::chrono::steady_clock::now() + kWorkerStartLimit;
+    // The owner's thread sleeps until the worker reports instead of spinning.
+    const std::uint64_t end =
+        platform::MonotonicMs() + static_cast<std::uint64_t>(kWorkerStartLimit.count());
     while (FLink.FLinkState.load() == lsIdle) {
-        if (std::chrono::steady_clock::now() >= end) {
+        if (!AwaitNextState(end)) {
             return false;
         }
-        std::this_thread::sleep_for(kStartPoll);
     }
     return true;
 }
@@ -55,12 +69,12 @@ bool TBoxConnection::Answered() const {
 }
 
 bool TBoxConnection::AwaitAnswer(std::chrono::milliseconds limit) const {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const std::uint64_t end = platform::MonotonicMs() +
+                              static_cast<std::uint64_t>(std::max<std::int64_t>(limit.count(), 0));
     while (!Answered()) {
-        if (!FLink.IsOpen() || std::chrono::steady_clock::now() >= end) {
+        if (!FLink.IsOpen() || !AwaitNextState(end)) {
             return false;
         }
-        std::this_thread::sleep_for(kAnswerPoll);
     }
     return true;
 }

@@ -101,6 +101,7 @@ public:
 
 private:
     bool AwaitWorkerStart() const;
+    bool AwaitNextState(std::uint64_t endMs) const;
 
     TBootLoader FLink;
     std::string FPort;

@@ -5,12 +5,16 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
+
+// The size of the list the port choosers ask the system for.
+constexpr std::uint32_t kPortListBytes = 1024;
 
 // Appends name and its NUL when they leave at least one byte free for the
 // final NUL; false (nothing written) otherwise.
@@ -112,6 +116,14 @@ std::vector<std::string> PortListNames(const char* list, std::size_t size) {
         at += length + 1;
     }
     return names;
+}
+
+std::optional<std::vector<std::string>> ListSerialPorts() {
+    std::array<char, kPortListBytes> buffer{};
+    if (EnumSerialPorts(buffer.data(), kPortListBytes) == 0) {
+        return std::nullopt;
+    }
+    return PortListNames(buffer.data(), buffer.size());
 }
 
 TPortSelection SelectPortAfterChange(const std::vector<std::string>& newPorts,

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ void SortPortList(char* buffer, std::uint32_t size);
 // The names of a complete list in a buffer of size bytes, in its order. A
 // list that the buffer does not finish ends at the buffer's end.
 std::vector<std::string> PortListNames(const char* list, std::size_t size);
+
+// The machine's serial ports as EnumSerialPorts lists them into 1024 bytes;
+// nothing when that list is not complete.
+std::optional<std::vector<std::string>> ListSerialPorts();
 
 // Which port a port chooser selects once it is filled with a changed list.
 struct TPortSelection {

@@ -5,12 +5,14 @@
 // when the configuration asks for it.
 #include "library/combo_search.h"
 #include "library/path_edit.h"
+#include "library/port_watcher.h"
 #include "library/window_placement.h"
 #include "loader/converter_lookup.h"
 #include "loader/main_form.h"
 #include "loader/start_settings.h"
 #include "loader/wizard_texts.h"
 #include "platform/app_title.h"
+#include "platform/device_event.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/registry.h"
@@ -84,7 +86,8 @@ void TMainForm::FillPortBox() {
     } else {
         // Watching starts before the first look, so that no change between
         // the two is missed.
-        StartPortWatcher();
+        FPortWatcher = StartPortWatcher(
+            *this, [this](const platform::DeviceEvent& event) { OnDeviceChange(event); });
         RefreshPortList();
     }
 }

@@ -12,15 +12,16 @@
 // (forms/torvik_main_form.ui) are private members under their form names
 // (NextButton, PortComboBox, Notebook, ...), read through Controls().
 //
-// Handlers that code calls itself take no sender. The work behind Next
-// (connecting, reading the device, the programming run), the first show and
-// the port list live in files of their own as members of this class.
+// The work behind Next (connecting, reading the device, the programming
+// run), the first show and the port list live in files of their own as
+// members of this class.
 #pragma once
 
 #include "library/bootloader_files.h"
 #include "library/box_connection.h"
 #include "library/device_info.h"
 #include "library/form_events.h"
+#include "library/port_follower.h"
 #include "library/start_arguments.h"
 #include "loader/loader_settings.h"
 #include "loader/wizard_state.h"
@@ -82,22 +83,6 @@ public:
     // when the ports are listed from the machine; null otherwise.
     platform::DeviceWatcher* PortWatcher() const { return FPortWatcher; }
 
-    // The port list seen last (each name as the system lists it, in its
-    // order) and whether the box has not been filled from a list with ports
-    // yet: the first fill picks no new port.
-    const std::vector<std::string>& LastPortList() const { return FLastPortList; }
-    bool PortListFirstFill() const { return FPortListFirstFill; }
-
-    // Fills PortComboBox anew when the machine's port list has changed since
-    // the last look, keeping the selected name, and with FAutoUpdatePort
-    // picks a port that has just appeared (restarting the connection when
-    // the wizard was connecting or showing page "Info"). port_refresh.cpp.
-    void RefreshPortList();
-    // A device of the machine came, went or changed: refreshes the port
-    // list when the event calls for it. Without effect with a fixed port
-    // list (FPorts).
-    void OnDeviceChange(const platform::DeviceEvent& event);
-
 signals:
     // The window has closed (after FormClose). The program quits its main
     // loop on it, queued, so a handler that was pumping events when the
@@ -110,8 +95,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The handlers of the form. Handlers that code calls itself take no
-    // sender.
+    // The handlers of the form's events and controls.
     // The first show: defaults, configuration, command line, registry, then
     // the user message (form_show.cpp). Runs once, when the window is first
     // shown.
@@ -182,7 +166,17 @@ private:
     void ShowDeviceAndFile(const TBootloaderFile& file);
     bool FileFitsDevice(const TBootloaderFile& file);
 
-    void StartPortWatcher();
+    // Fills PortComboBox anew when the machine's port list has changed since
+    // the last look, keeping the selected name, and with FAutoUpdatePort
+    // picks a port that has just appeared (restarting the connection when
+    // the wizard was connecting or showing page "Info"). The empty box counts
+    // as filled from an empty list: the first list with ports picks nothing
+    // (port_refresh.cpp).
+    void RefreshPortList();
+    // A device of the machine came, went or changed (reported by
+    // FPortWatcher, which runs only without a fixed port list): refreshes
+    // the port list when the event calls for it.
+    void OnDeviceChange(const platform::DeviceEvent& event);
 
     // The paragraphs of the first show, in their order (form_show.cpp): the
     // settings from their sources; the port box (a fixed list, else the
@@ -211,9 +205,9 @@ private:
     TWizardState FState = wsStart;
     std::string FLastCfgFile;
 
-    // Kept per window (the program has one), so that tests can make several.
-    std::vector<std::string> FLastPortList;
-    bool FPortListFirstFill = true;
+    // The port list the box was filled from last; kept per window (the
+    // program has one), so that tests can make several.
+    TPortFollower FPortFollower{TFirstFill::FirstPorts};
 
     // The dialog of the bootloader files, run through
     // platform::RunFileDialog. (The parameter-set dialog is made anew for

@@ -7,48 +7,26 @@
 #include "library/port_list.h"
 #include "loader/main_form.h"
 #include "platform/device_event.h"
-#include "platform/device_watcher.h"
 #include "platform/qt_text.h"
 
-#include <array>
-#include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
-
-namespace {
-
-// The size of the list the system is asked for.
-constexpr std::uint32_t kPortListBytes = 1024;
-
-} // namespace
 
 void TMainForm::RefreshPortList() {
-    std::array<char, kPortListBytes> buffer{};
-    if (EnumSerialPorts(buffer.data(), kPortListBytes) == 0) {
-        return; // the box keeps what it shows; the next change tries again
+    const std::optional<TPortFollower::Fill> fill = FPortFollower.Follow(
+        ListSerialPorts(), SelectedComboItem(*PortComboBox), FSettings.FAutoUpdatePort);
+    if (!fill) {
+        return; // the box keeps what it shows; the next change looks again
     }
-    std::vector<std::string> ports = PortListNames(buffer.data(), buffer.size());
-    if (ports == FLastPortList) {
-        return;
-    }
-    FLastPortList = ports;
-
-    // The first fill picks no new port, whatever FAutoUpdatePort says.
-    const bool pickNewPort = !FPortListFirstFill && FSettings.FAutoUpdatePort;
-    FPortListFirstFill = false;
-    const TPortSelection selection = SelectPortAfterChange(
-        ports, ComboItems(*PortComboBox), SelectedComboItem(*PortComboBox), pickNewPort);
-    const bool picked = selection.picked;
-
     PortComboBox->clear();
-    for (const std::string& port : ports) {
+    for (const std::string& port : fill->ports) {
         PortComboBox->addItem(platform::ToQString(port));
     }
-    PortComboBox->setCurrentIndex(selection.index);
+    PortComboBox->setCurrentIndex(fill->selected);
 
     // Prev is enabled only while connecting and on page "Info": the new
     // port takes over from the one in use.
-    if (picked && PrevButton->isEnabled()) {
+    if (fill->picked && PrevButton->isEnabled()) {
         const TWizardState was = FState;
         PrevButtonClick();
         if ((was == wsConnecting || was == wsInfo) && FSettings.FStartPage == 2 &&
@@ -59,20 +37,7 @@ void TMainForm::RefreshPortList() {
 }
 
 void TMainForm::OnDeviceChange(const platform::DeviceEvent& event) {
-    if (!FSettings.FPorts.empty()) {
-        return; // a fixed port list does not follow the machine
-    }
     if (platform::DeviceEventNeedsRefresh(event)) {
         RefreshPortList();
     }
-}
-
-void TMainForm::StartPortWatcher() {
-    if (FPortWatcher != nullptr) {
-        return;
-    }
-    FPortWatcher = new platform::DeviceWatcher(this);
-    connect(FPortWatcher, &platform::DeviceWatcher::DeviceChanged, this,
-            &TMainForm::OnDeviceChange);
-    FPortWatcher->Start();
 }

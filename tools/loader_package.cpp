@@ -3,11 +3,10 @@
 #include "library/bootloader_file.h"
 #include "platform/process.h"
 #include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
 namespace zor_test {
 
@@ -15,20 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Dir(const char* variable) {
-    const char* dir = std::getenv(variable);
-    if (dir == nullptr || *dir == '\0') {
-        throw std::runtime_error(std::string(variable) +
-                                 " is not set (run the test through ctest)");
-    }
-    return dir;
-}
-
 } // namespace
 
 LoaderPackage::LoaderPackage(const LoaderPackageSpec& spec) {
-    const std::string bin = spec.binDir.empty() ? Dir("ZOR_BIN_DIR") : spec.binDir;
-    const std::string source = spec.sourceDir.empty() ? Dir("ZOR_SOURCE_DIR") : spec.sourceDir;
+    const std::string bin = spec.binDir.empty() ? test_support::BinDir() : spec.binDir;
+    const std::string source = spec.sourceDir.empty() ? test_support::SourceDir() : spec.sourceDir;
     // Copies, not links: the loader finds its configuration and the
     // converter beside the path it was started as.
     fs::copy_file(bin + "/torvik.bin", dir_ / "torvik.bin");
@@ -42,7 +32,7 @@ LoaderPackage::LoaderPackage(const LoaderPackageSpec& spec) {
 
 std::optional<Page> SennoxParameterPage(const std::string& setPath, const std::string& binDir) {
     test_support::TempDir out;
-    const std::string sennox = (binDir.empty() ? Dir("ZOR_BIN_DIR") : binDir) + "/sennox";
+    const std::string sennox = (binDir.empty() ? test_support::BinDir() : binDir) + "/sennox";
     const std::string data = out / "set.dat";
     if (!platform::RunProcess(sennox, {sennox, setPath, data}).Succeeded()) {
         return std::nullopt;

@@ -22,8 +22,8 @@ struct LoaderPackageSpec {
     // Appended to the example torvik.cfg (its section Settings is the file's
     // last).
     std::string extraConfig = kUnattendedLoader;
-    // The folders of the build's programs and of the sources; empty: from
-    // $ZOR_BIN_DIR and $ZOR_SOURCE_DIR, which CTest sets.
+    // The folders of the build's programs and of the sources; empty: the
+    // test's own (test_support::BinDir and SourceDir).
     std::string binDir;
     std::string sourceDir;
     // The firmware's blocks (the example firmware has 48).
@@ -44,7 +44,7 @@ private:
 using Page = std::array<std::uint8_t, 256>;
 
 // The data page 0xDD of the data file that the build's sennox (in binDir,
-// empty: $ZOR_BIN_DIR) makes from the parameter-set file at path; nothing
+// empty: test_support::BinDir()) makes from the parameter-set file at path; nothing
 // when sennox fails.
 std::optional<Page> SennoxParameterPage(const std::string& setPath, const std::string& binDir = {});
 

@@ -26,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class LoaderEnd : public zor::ProgrammingListener {
+class LoaderEnd : public zor::LoaderListener {
 public:
     void LoaderEnded(const platform::ProcessResult& result) override {
         code_ = result.started && result.exited ? result.exitCode : -1;
@@ -70,15 +70,13 @@ int main(int argc, char** argv) {
     platform::SetMessageBoxService(&boxes);
 
     auto form = std::make_unique<zor::TMainForm>(TStartArguments{{zor, set}, zor});
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get(), 20000)) {
+    if (!zor_test::ShowUp(*form)) {
         std::printf("zor: the window did not come up\n");
         return 1;
     }
     // To the left, out of the way of TORVIK's wizard, which comes up centred.
     form->move(40, 40);
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get(), 5000)) {
+    if (!zor_test::Activate(*form)) {
         std::printf("zor: the window did not become active\n");
         return 1;
     }

@@ -35,7 +35,7 @@ TEST(AboutBox, ShowsTheVersionTextAlsoWhenItIsEmpty) {
         EXPECT_EQ(Text(box, "VersionLabel"), "Version ");
         box.SetVersionText(version);
         box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, zor_test::kDeadlineMs));
         EXPECT_EQ(Text(box, "VersionLabel"), version);
         EXPECT_EQ(Text(box, "Label1"), "ZOR");
         EXPECT_EQ(Text(box, "Label2"), kAboutLine);
@@ -48,7 +48,7 @@ TEST(AboutBox, TheVersionTextIsShownAsTheFileHoldsItEvenWhenItLooksLikeMarkup) {
     zor::TAboutForm box;
     box.SetVersionText("<b>1.4.2</b> beta");
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, zor_test::kDeadlineMs));
     // What the line shows, as a screen reader reads it out.
     QAccessibleInterface* shown =
         QAccessible::queryAccessibleInterface(box.findChild<QLabel*>("VersionLabel"));
@@ -60,7 +60,7 @@ TEST(AboutBox, TheLinksShowTheirTextsInTheVersionLinesSizeAndOpenTheirTargets) {
     test_support::FakeShell shell;
     zor::TAboutForm box;
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, zor_test::kDeadlineMs));
     auto* web = box.findChild<QLabel*>("InternetLabel");
     auto* mail = box.findChild<QLabel*>("EMailLabel");
     auto* version = box.findChild<QLabel*>("VersionLabel");
@@ -84,7 +84,7 @@ TEST(AboutBox, TheLinksShowTheirTextsInTheVersionLinesSizeAndOpenTheirTargets) {
 TEST(AboutBox, EnterClosesTheBox) {
     zor::TAboutForm box;
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, zor_test::kDeadlineMs));
     QTest::keyClick(&box, Qt::Key_Return);
     EXPECT_FALSE(box.isVisible());
 }
@@ -103,7 +103,7 @@ std::string VersionFile(const std::string& id, const std::string& version) {
 // The version line of the about box that Help > Info shows.
 std::string ShownVersion(zor::TMainForm& form) {
     std::string shown = "(no box)";
-    test_support::OnModalBox<zor::TAboutForm> look([&](zor::TAboutForm& box) {
+    zor_test::OnModalBox<zor::TAboutForm> look([&](zor::TAboutForm& box) {
         shown = Text(box, "VersionLabel");
         const QRect main = form.frameGeometry();
         // Within the frames' margins, which the box has only once shown.
@@ -150,7 +150,7 @@ TEST(AboutBoxOfTheWindow, ShowsTheWindowsPictureAt32Pixels) {
     zor_test::ZorStart start;
     auto form = start.Show();
     QImage logo;
-    test_support::OnModalBox<zor::TAboutForm> look([&](zor::TAboutForm& box) {
+    zor_test::OnModalBox<zor::TAboutForm> look([&](zor::TAboutForm& box) {
         const auto* label = box.findChild<QLabel*>("Logo");
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->isVisible());
@@ -185,7 +185,7 @@ TEST(DialogsOfTheWindow, CarryTheWindowsPicture) {
         start.StorePort("ttyUSB0");
         auto form = start.Show();
         std::vector<QImage> shown;
-        test_support::OnModalBox<QDialog> look([&](QDialog& dialog) {
+        zor_test::OnModalBox<QDialog> look([&](QDialog& dialog) {
             for (const int size : sizes) {
                 shown.push_back(test_support::IconPixels(dialog.windowIcon(), size));
             }

@@ -4,8 +4,9 @@
 #include "configurator/main_form.h"
 #include "paramset/app_settings.h"
 #include "paramset/parameter_set_reader.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/zor_start.h"
 #include "tests/paramset/random_block.h"
+#include "tools/build_dirs.h"
 
 #include <QPlainTextEdit>
 #include <array>
@@ -45,12 +46,12 @@ paramset::ParameterBlock MappedByTheModel(const paramset::ParameterBlock& block,
 }
 
 std::string Example(const std::string& name) {
-    const char* source = std::getenv("ZOR_SOURCE_DIR");
-    return std::string(source != nullptr ? source : ".") + "/examples/" + name;
+    return test_support::SourceDir() + "/examples/" + name;
 }
 
 TEST(EditorMappingTest, EachExampleSetComesBackFromTheEditorsAsTheModelMapsIt) {
-    ZorWindow w;
+    ZorStart w;
+    w.Open();
     // Showing a set leaves the modified mark as it was.
     w.C().VehicleTypeComboBox->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(w.C().VehicleTypeComboBox, Qt::Key_Down);
@@ -92,7 +93,8 @@ TEST(EditorMappingTest, EachExampleSetComesBackFromTheEditorsAsTheModelMapsIt) {
 // that travel through the expert settings): the window gives back what the
 // mapping of the model gives, so it adds no change of its own.
 TEST(EditorMappingTest, RandomRecordsComeBackAsTheModelMapsThem) {
-    ZorWindow w;
+    ZorStart w;
+    w.Open();
     std::mt19937 rng(19);
     for (int i = 0; i < 300; ++i) {
         const paramset::ParameterBlock block = RandomExpressible(rng);
@@ -110,7 +112,8 @@ TEST(EditorMappingTest, RandomRecordsComeBackAsTheModelMapsThem) {
 // A description equal to the automatic one is taken as automatic: it comes
 // back empty, and the edit shows it in grey.
 TEST(EditorMappingTest, ADescriptionEqualToTheAutomaticOneIsAutomatic) {
-    ZorWindow w;
+    ZorStart w;
+    w.Open();
     paramset::ParameterBlock block;
     paramset::InitParameterBlock(block);
     block.MaxBreakDuration = 1;
@@ -131,7 +134,8 @@ TEST(EditorMappingTest, ADescriptionEqualToTheAutomaticOneIsAutomatic) {
 // colour of a button's face) and stands in the expert settings; the set
 // still comes back whole.
 TEST(EditorMappingTest, ValuesTheListsCannotShowTravelThroughTheExpertSettings) {
-    ZorWindow w;
+    ZorStart w;
+    w.Open();
     paramset::ParameterBlock block;
     paramset::InitParameterBlock(block);
     block.CylinderCount = 1;
@@ -169,7 +173,7 @@ TEST(EditorMappingTest, ValuesTheListsCannotShowTravelThroughTheExpertSettings) 
     EXPECT_TRUE(usable);
 
     // A new set brings every list back.
-    w.Form().NewClick();
+    c.New->trigger();
     EXPECT_TRUE(c.CylinderCountComboBox->isEnabled());
     EXPECT_EQ(c.MinEngineSpeedComboBox->palette().color(QPalette::Base),
               QApplication::palette().color(QPalette::Active, QPalette::Base));

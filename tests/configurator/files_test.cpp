@@ -8,6 +8,7 @@
 #include "tests/configurator/without_dac_override.h"
 #include "tests/configurator/zor_start.h"
 #include "tests/support/modal_box.h"
+#include "tools/build_dirs.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -29,8 +30,8 @@
 namespace {
 
 using platform::MessageAnswer;
-using test_support::Eventually;
 using test_support::ReadFile;
+using zor_test::Eventually;
 using zor_test::OpenWithDialog;
 using zor_test::ZorStart;
 
@@ -205,7 +206,7 @@ TEST(SaveQuestion, NoThenTheSetNotReplacedLeavesItModifiedOnEveryRoad) {
     otherVersion.reports.text['S'] = "Sba9f-0002 C07 R03 N01";
     const auto readBox = [](bool ok) {
         return [ok](ZorStart&, zor::TMainForm& form, const std::string&) {
-            test_support::OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& read) {
+            zor_test::OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& read) {
                 const auto& c = read.Controls();
                 ASSERT_TRUE(Eventually([&] { return c.OkButton->isEnabled(); }));
                 QTest::mouseClick(ok ? c.OkButton : c.CancelButton, Qt::LeftButton);
@@ -344,8 +345,8 @@ TEST(FailedSave, IsReportedKeepsTheOldFileAndTheSetStaysModified) {
         const std::string folder = start.Files() + "/sets";
         std::filesystem::create_directory(folder);
         const std::string path = folder + "/set.ini";
-        test_support::WriteFile(path, ReadFile(std::string(std::getenv("ZOR_SOURCE_DIR")) +
-                                               "/examples/road-bike-gsf.ini"));
+        test_support::WriteFile(
+            path, ReadFile(test_support::SourceDir() + "/examples/road-bike-gsf.ini"));
         const std::string before = ReadFile(path);
         auto form = start.Show({path});
         zor_test::TypeDescription(*form, " changed");

@@ -66,14 +66,25 @@ protected:
         ASSERT_TRUE(reader.Open(pty.PortName().c_str()));
         ASSERT_TRUE(reader.StartThread());
     }
-    // Sends bytes as the box would and waits until the reader has taken
-    // them all from the port.
+    // Sends bytes (at least the reader's threshold) as the box would and
+    // waits until the reader has taken them all from the port. An empty port
+    // alone does not tell that: the terminal hands bytes on a moment after
+    // they were written. So the bytes below the threshold go first and are
+    // awaited at the port, where the reader leaves them; with the rest there
+    // the port is empty again only once the reader has read.
     void Send(const std::string& bytes) {
-        ASSERT_TRUE(pty.Write(bytes));
-        std::this_thread::sleep_for(5ms); // the terminal hands the bytes on
+        ASSERT_GE(bytes.size(), TLineMessageReader::kReadThreshold);
+        const std::size_t first = TLineMessageReader::kReadThreshold - 1;
+        ASSERT_TRUE(pty.Write(bytes.substr(0, first)));
+        ASSERT_TRUE(WaitUntil([&] { return QueuedAtPort(pty.Slave()) == first; }))
+            << "the bytes never arrived at the port";
+        ASSERT_TRUE(pty.Write(bytes.substr(first)));
         ASSERT_TRUE(WaitUntil([&] { return QueuedAtPort(pty.Slave()) == 0; }))
             << "the reader left bytes at the port";
     }
+    // Waits until the reader has scanned what it took last: it takes new
+    // bytes from the port only after that.
+    void AwaitScanned() { Send(kPadding); }
     // Sends bytes with the closing line after them, waits until the reader
     // has stored that line, and closes the reader.
     void Finish(const std::string& bytes = "") {
@@ -162,8 +173,12 @@ TEST_F(LineReader, AShortRemainderIsPurgedAfterAPause) {
     Listen();
     // Fewer than 256 bytes are never read; half a second later they are
     // thrown away, and what comes after them is read on its own.
-    ASSERT_TRUE(pty.Write("\n" + Line("?Tabc") + "\n"));
-    std::this_thread::sleep_for(1200ms);
+    const std::string remainder = "\n" + Line("?Tabc") + "\n";
+    ASSERT_TRUE(pty.Write(remainder));
+    ASSERT_TRUE(WaitUntil([&] { return QueuedAtPort(pty.Slave()) == remainder.size(); }))
+        << "the bytes never arrived at the port";
+    ASSERT_TRUE(WaitUntil([&] { return QueuedAtPort(pty.Slave()) == 0; }))
+        << "the remainder was never purged";
     // The reader has read nothing yet, so it still skips to a line end.
     Finish("\n" + Line("?Mdef") + "\n");
     Slots expected{"", "Mdef", "", "", "Cend", ""};
@@ -182,10 +197,10 @@ TEST_F(LineReader, OnlyAChangedLineRaisesTheNewMessageFlag) {
     ASSERT_TRUE(WaitUntil([&] { return reader.Slot(mkM) == "Mdef"; }));
     EXPECT_TRUE(reader.TakeNewMessage(&all));
     EXPECT_FALSE(all);
-    // The same lines again: the reader has read them once the port is
-    // empty, and the flag stays down.
+    // The same lines again: once the reader has scanned them, the flag is
+    // still down.
     Send(cycle);
-    std::this_thread::sleep_for(50ms);
+    AwaitScanned();
     EXPECT_FALSE(reader.TakeNewMessage(&all));
     Send("\n" + Line("?Tabd") + "\n" + kPadding);
     EXPECT_TRUE(WaitUntil([&] { return reader.Slot(mkT) == "Tabd"; }));

@@ -3,9 +3,10 @@
 // the labels and the automatic description.
 #include "configurator/level_rules.h"
 #include "platform/qt_text.h"
-#include "tests/configurator/zor_window.h"
+#include "tests/configurator/zor_start.h"
 #include "tests/support/caption_fit.h"
 #include "tests/support/eventually.h"
+#include "tools/temp_dir.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -72,6 +73,8 @@ QWidget* Focused() {
 
 class MainFormTest : public ::testing::Test {
 protected:
+    MainFormTest() { w.Open(); }
+
     // Takes a level through its tool button.
     void ClickLevel(TDetailLevel level) {
         const zor::TToolButtons& b = w.Form().ToolButtons();
@@ -110,9 +113,24 @@ protected:
         EXPECT_EQ(w.Form().ToolButtons().AdvancedToolButton->isEnabled(), advanced);
     }
 
+    // File > Save As under a new name in the test's folder, then File >
+    // Open of that file.
+    void SaveAndOpenAgain(const std::string& name) {
+        const std::string path = files / name;
+        const std::size_t dialogs = w.env.dialogs.Count();
+        w.env.dialogs.Choose(path);
+        C().SaveAs->trigger();
+        ASSERT_EQ(w.Form().CurrentFile(), path);
+        w.env.dialogs.Choose(path);
+        C().Open->trigger();
+        EXPECT_EQ(w.env.dialogs.Count(), dialogs + 2);
+        EXPECT_EQ(w.env.boxes.Count(), 0u);
+    }
+
     const zor::Ui::TMainForm& C() const { return w.C(); }
 
-    ZorWindow w;
+    test_support::TempDir files;
+    ZorStart w;
 };
 
 TEST_F(MainFormTest, OpensWithANewSetAtTheNoviceLevel) {
@@ -247,11 +265,11 @@ TEST_F(MainFormTest, AFieldIsNotLeftWhileAnotherWindowIsActive) {
     other.resize(100, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test_support::kWindowShowMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kDeadlineMs));
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "0");
     other.hide();
     w.Form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Form(), test_support::kWindowShowMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Form(), kDeadlineMs));
     EXPECT_EQ(Focused(), C().IgnitionCycleSizeComboBox);
     QTest::keyClick(C().IgnitionCycleSizeComboBox, Qt::Key_Tab);
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "720 (standard)");
@@ -306,25 +324,30 @@ TEST_F(MainFormTest, ALevelThatWouldHideAValueIsRefusedAndTheShownLevelStaysChec
     ChooseItem(C().RestartModeComboBox, 0); // "Hard"
     ExpectLevelCommands(false, true);
     EXPECT_TRUE(w.Form().Modified());
-    // The commands that the file and read commands run refuse it as well.
-    w.Form().NoviceClick();
-    ExpectLevel(TDetailLevel::Expert);
     ClickLevel(TDetailLevel::Novice); // disabled
     ExpectLevel(TDetailLevel::Expert);
+    // Opening a file runs the level commands from Expert down to Novice;
+    // they refuse as the menu does.
+    SaveAndOpenAgain("hard.ini");
+    ExpectLevel(TDetailLevel::Advanced);
+    ExpectLevelCommands(false, true);
 
+    ClickLevel(TDetailLevel::Expert);
     TypeInto(C().Memo, "GsfT0=5");
     ExpectLevelCommands(false, false);
-    w.Form().AdvancedClick();
-    ExpectLevel(TDetailLevel::Expert);
     QTest::keyClick(&w.Form(), Qt::Key_F6);
     ExpectLevel(TDetailLevel::Expert);
     EXPECT_EQ(MemoText(C().Memo), "GsfT0=5");
+    SaveAndOpenAgain("hard and gsf.ini");
+    ExpectLevel(TDetailLevel::Expert);
+    ExpectLevelCommands(false, false);
 
     // Emptied again, the memo lets Advanced be chosen; Novice waits for the
-    // restart mode's standard.
+    // restart mode's standard. The file opened shows at the lowest level
+    // that can show it, with the focus in the first editor.
     TypeInto(C().Memo, "");
     ExpectLevelCommands(false, true);
-    w.Form().SelectLowestLevel();
+    SaveAndOpenAgain("hard again.ini");
     ExpectLevel(TDetailLevel::Advanced);
     EXPECT_EQ(Focused(), C().VehicleTypeComboBox);
     ChooseItem(C().RestartModeComboBox, 1);
@@ -387,10 +410,12 @@ TEST_F(MainFormTest, TheToolBarSwitchChangesTheHeightsAndKeepsTheLevel) {
 }
 
 TEST_F(MainFormTest, TheCaptionNamesTheCurrentFile) {
-    w.Form().SetCurrentFile("/home/rider/sets/road bike.ini");
+    const std::string path = files / "road bike.ini";
+    w.env.dialogs.Choose(path);
+    C().SaveAs->trigger();
     EXPECT_EQ(platform::FromQString(w.Form().windowTitle()), "ZOR - road bike.ini");
-    EXPECT_EQ(w.Form().CurrentFile(), "/home/rider/sets/road bike.ini");
-    w.Form().SetCurrentFile("");
+    EXPECT_EQ(w.Form().CurrentFile(), path);
+    C().New->trigger();
     EXPECT_EQ(platform::FromQString(w.Form().windowTitle()), "ZOR");
     EXPECT_EQ(w.Form().CurrentFile(), "");
 }
@@ -719,7 +744,7 @@ TEST_F(MainFormTest, OpeningTheMemosContextMenuDoesNotLeaveTheMemo) {
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10),
                            C().Memo->viewport()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(C().Memo->viewport(), &menu);
-    ASSERT_TRUE(test_support::Eventually([&closed] { return closed; }));
+    ASSERT_TRUE(Eventually([&closed] { return closed; }));
     closer.stop();
     EXPECT_EQ(MemoText(C().Memo), "IgnitionCycleSize=360");
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "720 (standard)");
@@ -727,7 +752,7 @@ TEST_F(MainFormTest, OpeningTheMemosContextMenuDoesNotLeaveTheMemo) {
     // back from the menu).
     w.Form().activateWindow();
     C().DescriptionEdit->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(test_support::Eventually([this] { return Focused() == C().DescriptionEdit; }));
+    ASSERT_TRUE(Eventually([this] { return Focused() == C().DescriptionEdit; }));
     EXPECT_EQ(MemoText(C().Memo), "");
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "360");
 }

@@ -14,8 +14,8 @@
 
 namespace {
 
-using test_support::Eventually;
 using zor_test::CheckedItems;
+using zor_test::Eventually;
 using zor_test::Items;
 using zor_test::MenuItems;
 using zor_test::Selected;
@@ -149,24 +149,6 @@ TEST(PortMenu, WithoutPortsTheMenuAndTheBoxAreDisabled) {
     EXPECT_FALSE(c.COMport->menuAction()->isEnabled());
     EXPECT_FALSE(c.PortComboBox->hasFocus());
     ExpectChoice(*form, "", "the last port went");
-}
-
-TEST(PortMenu, HardwareCommandsAreLockedAndUnlocked) {
-    ZorStart start;
-    start.Plug("ttyUSB0");
-    start.StorePort("ttyUSB9"); // absent
-    auto form = start.Show();
-    const auto& c = form->Controls();
-    form->DisableHardwareCommands();
-    for (const QAction* action : {c.Program, c.NewCOM, c.AutoUpdate, c.COMport->menuAction()}) {
-        EXPECT_FALSE(action->isEnabled()) << platform::FromQString(action->text());
-    }
-    EXPECT_FALSE(c.PortComboBox->isEnabled());
-    form->EnableHardwareCommands();
-    for (const QAction* action : {c.Program, c.NewCOM, c.AutoUpdate, c.COMport->menuAction()}) {
-        EXPECT_TRUE(action->isEnabled()) << platform::FromQString(action->text());
-    }
-    EXPECT_TRUE(c.PortComboBox->isEnabled());
 }
 
 } // namespace

@@ -1,22 +1,18 @@
 // Programming on the real road: torvik.bin from a package folder, which has
 // sennox convert the set and programs it with the firmware into a simulated
-// box on a pseudo-terminal; once from the programming job alone, once from
+// box on a pseudo-terminal; once from ZOR's run of TORVIK alone, once from
 // ZOR's window with F9.
+#include "configurator/loader_run.h"
 #include "configurator/main_form.h"
-#include "configurator/programming_job.h"
-#include "forms/zor_strings.h"
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
 #include "sim/simulated_box.h"
 #include "tests/configurator/run_files.h"
-#include "tests/support/eventually.h"
-#include "tests/support/fake_dialogs.h"
-#include "tests/support/scoped_env.h"
-#include "tests/support/scoped_strings.h"
+#include "tests/configurator/zor_start.h"
 #include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
 #include "tools/loader_package.h"
 #include "tools/temp_dir.h"
-#include "tools/zor_driving.h"
 
 #include <chrono>
 #include <filesystem>
@@ -27,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ScopedEnv;
 using test_support::TempDir;
 
 sim::BoxConfig ExampleBox() {
@@ -36,7 +31,7 @@ sim::BoxConfig ExampleBox() {
     return config;
 }
 
-class EndRecorder : public zor::ProgrammingListener {
+class EndRecorder : public zor::LoaderListener {
 public:
     void LoaderEnded(const platform::ProcessResult& result) override {
         std::lock_guard lock(mutex_);
@@ -70,18 +65,15 @@ protected:
         EXPECT_TRUE(zor_test::TemporaryFiles(tmp.Path(), {"ZOR", "TVK"}).empty());
     }
     std::string Example() const {
-        return std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/road-bike-gsf.ini";
+        return test_support::SourceDir() + "/examples/road-bike-gsf.ini";
     }
 
     zor_test::LoaderPackage package;
-    TempDir config;
     TempDir tmp;
     TempDir sets;
-    test_support::SimulatedBox box{"ttyUSB0", ExampleBox()};
-    ScopedEnv devDir{"ZOR_DEV_DIR", box.FolderPath()};
-    ScopedEnv xdg{"XDG_CONFIG_HOME", config.Path()};
-    ScopedEnv tmpdir{"TMPDIR", tmp.Path()};
-    ScopedEnv noSfx{"sfxcmd", std::nullopt};
+    zor_test::ZorStart zor{
+        {.package = package.Folder(), .childEnvironment = {{"TMPDIR", tmp.Path()}}}};
+    test_support::SimulatedBox box{zor.env.Devices(), "ttyUSB0", ExampleBox()};
     EndRecorder ended;
 };
 
@@ -93,9 +85,9 @@ TEST_F(ProgrammingRoad, BoxStoresFirmwareAndExactlyTheBlockSennoxMakesFromTheSet
     order.port = box.PortName();
     order.loaderPath = package / "torvik.bin";
 
-    zor::ProgrammingRun run(&ended);
+    zor::LoaderRun run(&ended);
     ASSERT_EQ(run.Start(order).status, zor::ProgrammingStart::Started);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto deadline = std::chrono::steady_clock::now() + zor_test::kDeadline;
     while (!run.JoinIfDone() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -110,12 +102,11 @@ TEST_F(ProgrammingRoad, BoxStoresFirmwareAndExactlyTheBlockSennoxMakesFromTheSet
 // ZOR with an example set opened, F9: TORVIK's wizard connects, confirms
 // and closes by itself (the package's torvik.cfg says so), and ZOR unlocks.
 TEST_F(ProgrammingRoad, ZorWithF9ProgramsTheSetInItsEditorThroughTorvikAndSennox) {
-    test_support::ScopedProgramStrings strings{&forms::ZorStrings()};
-    test_support::FakeMessageBoxes boxes;
-    test_support::FakeFileDialogs dialogs;
+    test_support::FakeMessageBoxes& boxes = zor.boxes;
+    test_support::FakeFileDialogs& dialogs = zor.dialogs;
     const std::string example = sets / "road-bike.ini";
     fs::copy_file(Example(), example);
-    std::unique_ptr<zor::TMainForm> form = zor_test::StartZor(package / "zor");
+    std::unique_ptr<zor::TMainForm> form = zor.ShowActive();
     ASSERT_NE(form, nullptr);
     form->SetProgrammingObserver(&ended);
     dialogs.Choose(example);
@@ -131,8 +122,7 @@ TEST_F(ProgrammingRoad, ZorWithF9ProgramsTheSetInItsEditorThroughTorvikAndSennox
     zor_test::PressF9(*form);
     EXPECT_TRUE(form->ProgrammingActive());
     EXPECT_FALSE(form->Controls().Exit->isEnabled());
-    ASSERT_TRUE(test_support::Eventually([&] { return !form->ProgrammingRunning(); },
-                                         std::chrono::seconds(90)))
+    ASSERT_TRUE(zor_test::Eventually([&] { return !form->ProgrammingRunning(); }))
         << "ZOR did not unlock";
     EXPECT_FALSE(form->ProgrammingActive());
     EXPECT_TRUE(form->Controls().Exit->isEnabled());

@@ -3,23 +3,20 @@
 // was given (tests/configurator/recording_loader.h). The port is a
 // pseudo-terminal in a device folder of the test's own.
 #include "configurator/main_form.h"
-#include "forms/zor_strings.h"
 #include "paramset/parameter_set_reader.h"
 #include "platform/app_title.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
-#include "platform/string_table.h"
 #include "platform/system_error.h"
 #include "sim/pty_pair.h"
 #include "tests/configurator/recording_loader.h"
 #include "tests/configurator/run_files.h"
+#include "tests/configurator/zor_start.h"
 #include "tests/support/eventually.h"
-#include "tests/support/fake_dialogs.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/scoped_strings.h"
+#include "tools/build_dirs.h"
 #include "tools/file_contents.h"
 #include "tools/temp_dir.h"
-#include "tools/zor_driving.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -42,9 +39,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Eventually;
 using test_support::ScopedEnv;
 using test_support::TempDir;
+using zor_test::Eventually;
 
 class ProgrammingWindow : public ::testing::Test {
 protected:
@@ -69,7 +66,7 @@ protected:
 
     // ZOR started from its folder (with arguments), shown and active.
     void Start(const std::vector<std::string>& arguments = {}) {
-        form_ = zor_test::StartZor(program_ / "zor", arguments);
+        form_ = zor_.ShowActive(arguments);
         ASSERT_NE(form_, nullptr) << "ZOR's window did not come up";
     }
     const zor::Ui::TMainForm& Ui() const { return form_->Controls(); }
@@ -101,19 +98,17 @@ protected:
         EXPECT_EQ(boxes_.Last().icon, platform::MessageIcon::Error);
     }
 
-    TempDir program_;
-    TempDir config_;
     TempDir tmp_;
     TempDir record_;
-    sim::DeviceFolder devices_;
-    sim::PtyPair port_{devices_, "ttyUSB0"};
-    ScopedEnv devDir_{"ZOR_DEV_DIR", devices_.Path()};
-    ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
-    ScopedEnv tmpdir_{"TMPDIR", tmp_.Path()};
-    ScopedEnv recordDir_{"ZOR_TEST_RECORD", record_.Path()};
-    ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
-    test_support::ScopedProgramStrings strings_{&forms::ZorStrings()};
-    test_support::FakeMessageBoxes boxes_;
+    // The loader's files go to tmp_, what it was given to record_.
+    zor_test::ZorStart zor_{
+        {.package = {},
+         .childEnvironment = {{"TMPDIR", tmp_.Path()}, {"ZOR_TEST_RECORD", record_.Path()}}}};
+    const TempDir& program_ = zor_.env.Folder();
+    sim::DeviceFolder& devices_ = zor_.env.Devices();
+    sim::PtyPair& port_ = zor_.env.Plug("ttyUSB0");
+    ScopedEnv& tmpdir_ = zor_.ChildVariable("TMPDIR");
+    test_support::FakeMessageBoxes& boxes_ = zor_.boxes;
     std::unique_ptr<zor::TMainForm> form_;
 };
 
@@ -168,9 +163,8 @@ TEST_F(ProgrammingWindow, DuringARunTheWindowIsLockedAndStaysOpen) {
 
     fs::remove(record_ / "args");
     PressF9();
-    form_->ProgramClick(); // as the tool button's click would, were it enabled
-    test_support::ProcessEventsFor(std::chrono::milliseconds(600));
-    EXPECT_FALSE(LoaderStarted()) << "a second loader was started";
+    Ui().Program->trigger();
+    QTest::mouseClick(form_->ToolButtons().ProgramToolButton, Qt::LeftButton);
     EXPECT_EQ(TempFiles().size(), 1u);
 
     EXPECT_FALSE(form_->close());
@@ -178,8 +172,34 @@ TEST_F(ProgrammingWindow, DuringARunTheWindowIsLockedAndStaysOpen) {
 
     test_support::WriteFile(record_ / "release", "");
     ExpectRunEndsAndWindowUnlocks();
+    // The run is over and the window's tick has seen it end: a loader the
+    // presses had started would have recorded its start by now.
+    EXPECT_FALSE(LoaderStarted()) << "a second loader was started";
     EXPECT_EQ(boxes_.Count(), 0u);
     EXPECT_TRUE(form_->close());
+}
+
+// While TORVIK runs, the commands that use the port are locked with the
+// port box; once the run has ended they are unlocked again.
+TEST_F(ProgrammingWindow, TheHardwareCommandsAreLockedDuringARunAndUnlockedAfter) {
+    InstallLoader(zor_test::kHoldingLoader);
+    Start();
+    ChoosePort("ttyUSB0");
+    const std::vector<const QAction*> commands{Ui().Program, Ui().NewCOM, Ui().AutoUpdate,
+                                               Ui().COMport->menuAction()};
+    PressF9();
+    ASSERT_TRUE(Eventually([&] { return LoaderStarted(); }));
+    for (const QAction* action : commands) {
+        EXPECT_FALSE(action->isEnabled()) << platform::FromQString(action->text());
+    }
+    EXPECT_FALSE(Ui().PortComboBox->isEnabled());
+
+    test_support::WriteFile(record_ / "release", "");
+    ExpectRunEndsAndWindowUnlocks();
+    for (const QAction* action : commands) {
+        EXPECT_TRUE(action->isEnabled()) << platform::FromQString(action->text());
+    }
+    EXPECT_TRUE(Ui().PortComboBox->isEnabled());
 }
 
 // What stops a run before anything is started, and what the user sees.
@@ -335,7 +355,7 @@ TEST_F(ProgrammingWindow, CommentIsTheAutomaticDescriptionCutToItsLengthOrTheUse
 // TORVIK is handed the editors' set alone: what the set's file holds beyond
 // it (the converter's title and gear lever) stays out of the temporary file.
 TEST_F(ProgrammingWindow, TheLoaderGetsTheSetWithoutWhatItsFileHoldsBeyondIt) {
-    Start({std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/gear-lever.ini"});
+    Start({test_support::SourceDir() + "/examples/gear-lever.ini"});
     ChoosePort("ttyUSB0");
     PressF9();
     ASSERT_TRUE(Eventually([&] { return LoaderStarted(); }));
@@ -352,7 +372,7 @@ TEST_F(ProgrammingWindow, TheLoaderGetsTheSetWithoutWhatItsFileHoldsBeyondIt) {
 // check first: a GSF speed above the RLF speed is corrected, and the set the
 // loader gets holds the corrected pair the fields show.
 TEST_F(ProgrammingWindow, ValueBeingTypedPassesItsExitCheckBeforeTheSetIsWritten) {
-    Start({std::string(std::getenv("ZOR_SOURCE_DIR")) + "/examples/road-bike-gsf.ini"});
+    Start({test_support::SourceDir() + "/examples/road-bike-gsf.ini"});
     ChoosePort("ttyUSB0");
     QComboBox* start = Ui().StartComboBox;
     QComboBox* stop = Ui().StopComboBox;

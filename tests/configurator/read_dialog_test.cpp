@@ -21,8 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::MessageAnswer;
-using test_support::Eventually;
-using test_support::OnModalBox;
+using zor_test::Eventually;
+using zor_test::OnModalBox;
 using zor_test::ZorStart;
 
 std::string Text(const QLabel* label) {
@@ -179,7 +179,16 @@ TEST(ReadDialog, ASilentBoxOrOneWhoseCycleStaysBelowTheThresholdNeverEnablesOk) 
     for (const sim::BoxConfig& config : {silent, shortCycle}) {
         ReadingZor zor(config);
         OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& form) {
-            test_support::ProcessEventsFor(2500ms);
+            // The dialog listens on the port; the reporting box has begun its
+            // fourth cycle, so three whole ones have come with their pauses;
+            // then the dialog's next checks see what came.
+            ASSERT_TRUE(Eventually([&] { return form.Listening(); }));
+            if (config.reports.on) {
+                ASSERT_TRUE(Eventually([&] {
+                    return zor.box->With([](sim::BoxProtocol& p) { return p.ReportCycles(); }) >= 4;
+                }));
+            }
+            test_support::ProcessEventsFor(1200ms);
             EXPECT_TRUE(form.Listening());
             EXPECT_FALSE(form.Controls().OkButton->isEnabled());
             EXPECT_EQ(Text(form.Controls().SerialNumberLabel), "n/a");

@@ -11,27 +11,21 @@
 
 #include <QPushButton>
 #include <QToolButton>
-#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace std::chrono_literals;
-using test_support::Eventually;
+using zor_test::Eventually;
 
 TEST(ReadRoad, AFreshZorReadsBackTheSetThatZorProgrammed) {
-    zor_test::ZorStart start;
     zor_test::LoaderPackage package;
-    for (const char* name : {"torvik.bin", "sennox", "torvik.cfg", "firmware.bin"}) {
-        std::filesystem::copy_file(package / name, start.env.ProgramFolder() + name);
-    }
+    // TORVIK looks for the port where ZOR does.
+    zor_test::ZorStart start({.package = package.Folder(), .childEnvironment = {}});
     sim::BoxConfig config;
     config.identity.deviceInfo = test_support::kExampleBoxDeviceInfo;
     config.reports.on = true;
     test_support::SimulatedBox box(start.env.Devices(), "ttyUSB0", config);
-    // TORVIK looks for the port where this process does.
-    test_support::ScopedEnv devices{"ZOR_DEV_DIR", start.env.Devices().Path()};
     start.StorePort("ttyUSB0");
     start.StoreZor({{"AutoUpdatePort", 0u}});
 
@@ -42,7 +36,7 @@ TEST(ReadRoad, AFreshZorReadsBackTheSetThatZorProgrammed) {
         programmed = zor_test::EditorState(*form);
         QTest::mouseClick(form->ToolButtons().ProgramToolButton, Qt::LeftButton);
         ASSERT_TRUE(form->ProgrammingActive());
-        ASSERT_TRUE(Eventually([&] { return !form->ProgrammingActive(); }, 40s))
+        ASSERT_TRUE(Eventually([&] { return !form->ProgrammingActive(); }))
             << "TORVIK did not end; the box took \"" << box.Commands() << "\"";
         ASSERT_EQ(box.With([](sim::BoxProtocol& p) { return p.Pages('N').count(0xDD); }), 1u)
             << "the box holds no new parameters";
@@ -52,7 +46,7 @@ TEST(ReadRoad, AFreshZorReadsBackTheSetThatZorProgrammed) {
     // A fresh ZOR reads what the box reports now.
     auto fresh = start.Show();
     ASSERT_NE(zor_test::EditorState(*fresh), programmed);
-    test_support::OnModalBox<zor::TReadForm> dialog([](zor::TReadForm& form) {
+    zor_test::OnModalBox<zor::TReadForm> dialog([](zor::TReadForm& form) {
         ASSERT_TRUE(Eventually([&] { return form.Controls().OkButton->isEnabled(); }));
         QTest::mouseClick(form.Controls().OkButton, Qt::LeftButton);
     });

@@ -4,8 +4,10 @@
 #include "configurator/line_message_reader.h"
 #include "sim/report_lines.h"
 #include "sim/simulated_box.h"
+#include "tools/zor_deadline.h"
 
 #include <chrono>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -23,6 +25,19 @@ bool AllSix(TLineMessageReader& reader, std::chrono::milliseconds deadline) {
         std::this_thread::sleep_for(10ms);
     }
     return all;
+}
+
+// Waits (at most the deadline) until the box has begun its count-th report
+// cycle: the ones before it and their pauses have passed.
+bool CyclesSent(test_support::SimulatedBox& box, std::uint64_t count) {
+    const auto end = std::chrono::steady_clock::now() + zor_test::kDeadline;
+    while (box.With([](sim::BoxProtocol& p) { return p.ReportCycles(); }) < count) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 std::map<char, std::string> Slots(const TLineMessageReader& reader) {
@@ -66,10 +81,11 @@ TEST(ReaderAndBox, TheSixKindsOfTheBoxArriveDespiteItsFaults) {
         ASSERT_TRUE(reader.Open(box.PortName().c_str()));
         ASSERT_TRUE(reader.StartThread());
         if (row.missing.empty()) {
-            ASSERT_TRUE(AllSix(reader, 20s));
+            ASSERT_TRUE(AllSix(reader, zor_test::kDeadline));
         } else {
-            // Three cycles' time at the most, then the rest must be there.
-            std::this_thread::sleep_for(600ms);
+            // Three whole cycles (the fourth has begun), then the rest
+            // must be there.
+            ASSERT_TRUE(CyclesSent(box, 4));
             EXPECT_FALSE(AllSix(reader, 100ms));
         }
         reader.Close();
@@ -99,7 +115,8 @@ TEST(ReaderAndBox, ACycleBelowTheThresholdBeforeEachPauseIsNeverRead) {
     TLineMessageReader reader;
     ASSERT_TRUE(reader.Open(box.PortName().c_str()));
     ASSERT_TRUE(reader.StartThread());
-    std::this_thread::sleep_for(2500ms); // three cycles and their pauses
+    // Three cycles and their pauses have passed once the fourth is sent.
+    ASSERT_TRUE(CyclesSent(box, 4));
     bool all = true;
     EXPECT_FALSE(reader.TakeNewMessage(&all));
     EXPECT_FALSE(all);

@@ -5,6 +5,7 @@
 #include "configurator/main_form.h"
 #include "platform/process.h"
 #include "tests/configurator/zor_start.h"
+#include "tools/build_dirs.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -28,7 +29,7 @@ constexpr int kSennoxMs = 20000;
 std::string SennoxData(const std::string& input) {
     const timespec times[2] = {{946684860, 0}, {946684860, 0}};
     EXPECT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0) << input;
-    const std::string sennox = std::string(std::getenv("ZOR_BIN_DIR")) + "/sennox";
+    const std::string sennox = test_support::BinDir() + "/sennox";
     const std::string output = input + ".dat";
     std::string said;
     platform::ProcessOptions options;
@@ -51,7 +52,7 @@ std::string SennoxData(const std::string& input) {
 std::vector<std::string> ExampleSets() {
     std::vector<std::string> names;
     for (const auto& entry :
-         fs::directory_iterator(fs::path(std::getenv("ZOR_SOURCE_DIR")) / "examples")) {
+         fs::directory_iterator(fs::path(test_support::SourceDir()) / "examples")) {
         if (entry.path().extension() == ".ini") {
             names.push_back(entry.path().filename().string());
         }

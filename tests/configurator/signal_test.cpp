@@ -13,9 +13,11 @@
 #include "tests/configurator/run_files.h"
 #include "tests/support/scoped_env.h"
 #include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
 #include "tools/file_contents.h"
 #include "tools/loader_package.h"
 #include "tools/temp_dir.h"
+#include "tools/zor_deadline.h"
 
 #include <chrono>
 #include <climits>
@@ -35,7 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kDeadline = 30s; // below CTest's limit, so a hang fails here
+using zor_test::kDeadline;
 
 sim::BoxConfig ExampleBox() {
     sim::BoxConfig config;
@@ -88,9 +90,8 @@ protected:
     void SetUp() override {
         fs::create_symlink(ZOR_SIGNAL_DRIVER, package / "zor");
         set = sets / "road-bike-gsf.ini";
-        test_support::WriteFile(set,
-                                test_support::ReadFile(std::string(std::getenv("ZOR_SOURCE_DIR")) +
-                                                       "/examples/road-bike-gsf.ini"));
+        test_support::WriteFile(
+            set, test_support::ReadFile(test_support::SourceDir() + "/examples/road-bike-gsf.ini"));
     }
     void TearDown() override {
         if (zor.Running()) {

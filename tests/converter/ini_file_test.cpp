@@ -1,9 +1,14 @@
 #include "converter/ini_file.h"
 #include "tests/converter/ini_text.h"
+#include "tests/support/within_deadline.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +95,24 @@ TEST(IniFile, AnEmptyOrUnreadableFileGivesEveryDefault) {
     IniFile folder;
     folder.Load("/tmp");
     EXPECT_FALSE(folder.Loaded());
+}
+
+TEST(IniFile, APipePutInPlaceOfTheFileIsNotLoadedAndNotWaitedOn) {
+    test_support::TempDir dir;
+    const std::string path = dir / "set.ini";
+    test_support::WriteFile(path, "[Settings]\nId=1\n");
+    IniFile ini;
+    ini.Load(path.c_str());
+    ASSERT_TRUE(ini.Loaded());
+    // The same name, now a named pipe that nobody writes to: opening it for
+    // reading in the ordinary way would wait for ever.
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_FALSE(test_support::WithinDeadline([&] {
+        IniFile pipe;
+        pipe.Load(path.c_str());
+        return pipe.Loaded();
+    }));
 }
 
 TEST(IniFile, AFileAboveTheSizeCapIsNotLoaded) {

@@ -3,7 +3,9 @@
 #include "library/bootloader_file.h"
 #include "library/crc32.h"
 #include "platform/process.h"
+#include "tests/support/within_deadline.h"
 #include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
 #include "tools/file_contents.h"
 #include "tools/temp_dir.h"
 
@@ -34,9 +36,7 @@ struct SennoxRun {
 class SennoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("ZOR_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        binDir_ = bin;
+        binDir_ = test_support::BinDir();
         oldCwd_ = fs::current_path();
         fs::current_path(dir_);
     }
@@ -175,6 +175,12 @@ TEST_F(SennoxTest, AMissingInputCreatesNothing) {
     fs::create_directory(dir_ / "folder.ini");
     EXPECT_EQ(Sennox({"folder"}).out, "Cannot open input file!\n");
     EXPECT_FALSE(fs::exists(dir_ / "folder.dat"));
+    // A named pipe that nobody writes to is refused, not waited on.
+    ASSERT_EQ(mkfifo((dir_ / "pipe.ini").c_str(), 0644), 0);
+    const SennoxRun pipe = test_support::WithinDeadline([&] { return Sennox({"pipe"}); });
+    EXPECT_EQ(pipe.exitCode, 1);
+    EXPECT_EQ(pipe.out, "Cannot open input file!\n");
+    EXPECT_FALSE(fs::exists(dir_ / "pipe.dat"));
 }
 
 TEST_F(SennoxTest, TheInputIsNeverItsOwnOutput) {
@@ -462,8 +468,7 @@ TEST_F(SennoxTest, TheTemporaryNameNeverDestroysTheInput) {
 }
 
 TEST_F(SennoxTest, TheExamplesConvert) {
-    const char* source = std::getenv("ZOR_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    const std::string source = test_support::SourceDir();
     const std::pair<const char*, const char*> examples[] = {
         {"road-bike-gsf", "Sba9f-0001 C07 D00 R02 N01 I04-02d0 F2710-251c-"},
         {"road-bike-rbd",

@@ -2,10 +2,13 @@
 #include "library/byte_order.h"
 #include "library/crc32.h"
 #include "library/scrambling.h"
+#include "tests/support/within_deadline.h"
 #include "tools/bootloader_fixtures.h"
+#include "tools/file_contents.h"
 #include "tools/temp_dir.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -473,6 +476,20 @@ namespace {
 TEST(Scrambling, TablesAreTheFixedOnes) {
     EXPECT_EQ(Crc32(kFirmwareScramblingTable.data(), kFirmwareScramblingTable.size()), 0xF1CDFDFBu);
     EXPECT_EQ(Crc32(kDataScramblingTable.data(), kDataScramblingTable.size()), 0x55FB5611u);
+}
+
+TEST(BootloaderFile, APipePutInPlaceOfTheFileIsRefusedWithoutWaitingForAWriter) {
+    test_support::TempDir dir;
+    const std::string path = dir / "fw.bin";
+    test_support::WriteFile(path, Bytes(MakeFirmware({.name = "ZOR 2.1", .blocks = 3})));
+    TBootloaderFile file;
+    ASSERT_TRUE(file.Load(path));
+    EXPECT_EQ(file.FirmwareName(), "ZOR 2.1");
+    // The same name, now a named pipe that nobody writes to: opening it for
+    // reading in the ordinary way would wait for ever.
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_FALSE(test_support::WithinDeadline([&] { return TBootloaderFile().Load(path); }));
 }
 
 } // namespace

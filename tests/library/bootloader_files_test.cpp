@@ -1,5 +1,6 @@
 #include "library/bootloader_files.h"
 #include "library/byte_order.h"
+#include "tests/support/within_deadline.h"
 #include "tools/bootloader_fixtures.h"
 #include "tools/temp_dir.h"
 
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,10 +200,25 @@ TEST(Archive, WhatIsNoRegularFileIsNotLoadedAndNeverWaitedOn) {
     TBootloaderFile file;
     for (const std::string& path : {dir / "pipe", dir.Path(), std::string("/dev/null")}) {
         SCOPED_TRACE(path);
-        EXPECT_FALSE(files.Load(path));
+        EXPECT_FALSE(test_support::WithinDeadline([&] { return files.Load(path); }));
         EXPECT_TRUE(files.empty());
-        EXPECT_FALSE(file.Load(path));
+        EXPECT_FALSE(test_support::WithinDeadline([&] { return file.Load(path); }));
     }
+}
+
+TEST(Archive, APipePutInPlaceOfTheArchiveIsRefusedWithoutWaitingForAWriter) {
+    test_support::TempDir dir;
+    const std::string path = dir / "all.bin";
+    TBootloaderFiles files = Numbered(2);
+    ASSERT_TRUE(files.Save(path));
+    TBootloaderFiles back;
+    ASSERT_TRUE(back.Load(path));
+    EXPECT_EQ(back.size(), 2u);
+    // The same name, now a named pipe that nobody writes to.
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_FALSE(test_support::WithinDeadline([&] { return back.Load(path); }));
+    EXPECT_TRUE(back.empty());
 }
 
 } // namespace

@@ -25,9 +25,26 @@ bool PortFree(const std::string& port) {
     return fd >= 0;
 }
 
-// Lets the worker run for ms.
-void Pause(std::chrono::milliseconds ms) {
-    std::this_thread::sleep_for(ms);
+// Writes one byte to the box's port and waits until the box has it: what
+// was sent to the port before has reached the box by then.
+bool BoxGetsAByteAfterwards(SimulatedBox& box) {
+    const std::size_t before = box.Box().Received().size();
+    const int fd = platform::OpenSerialPort(box.PortName());
+    if (fd < 0) {
+        return false;
+    }
+    const char marker = '#';
+    const bool written = platform::WriteSerial(fd, &marker, 1, 1000) == 1;
+    const auto end = std::chrono::steady_clock::now() + kAnswerLimit;
+    bool arrived = false;
+    while (written && !arrived && std::chrono::steady_clock::now() < end) {
+        arrived = box.Box().Received().size() > before;
+        if (!arrived) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    platform::CloseSerialPort(fd);
+    return arrived;
 }
 
 TEST(BoxConnection, StartReportsWhyAPortCannotBeUsedAndLeavesItAlone) {
@@ -194,9 +211,10 @@ TEST(BoxConnection, FinishAndCloseLetsAConnectedBoxLeaveItsBootloaderOnce) {
         EXPECT_FALSE(connection.Connected());
         EXPECT_FALSE(connection.IsOpen());
         EXPECT_TRUE(PortFree(box.PortName()));
-        // Nothing more is sent by a second end.
+        // Nothing more is sent by a second end: a byte written to the port
+        // after it reaches the box behind anything the end sent.
         connection.FinishAndClose();
-        Pause(50ms);
+        ASSERT_TRUE(BoxGetsAByteAfterwards(box));
         EXPECT_EQ(box.Commands().substr(before), "XZY");
     }
 }

@@ -117,7 +117,13 @@ TEST_F(LinkTest, SilentBoxKeepsTheWorkerWakingUntilClosed) {
     ASSERT_TRUE(link.Open(pty.PortName().c_str()));
     ASSERT_TRUE(link.StartThread());
     ASSERT_TRUE(Eventually([&] { return link.FLinkState.load() == lsWaking; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Wake-up letters that go out after what was sent so far has been taken
+    // show that the worker has gone on with its passes since.
+    for (int round = 0; round < 2; ++round) {
+        pty.ReadAvailable();
+        ASSERT_TRUE(Eventually([&] { return !pty.ReadAvailable().empty(); }))
+            << "the worker stopped sending";
+    }
     EXPECT_EQ(link.FLinkState.load(), lsWaking);
     link.Close();
     EXPECT_EQ(link.FLinkState.load(), lsWaking); // kept after Close

@@ -1,5 +1,6 @@
 #include "library/port_list.h"
 #include "library/serial_io.h"
+#include "platform/device_folder.h"
 #include "platform/serial_port_names.h"
 #include "sim/pty_pair.h"
 #include "tools/temp_dir.h"
@@ -131,6 +132,17 @@ TEST(EnumSerialPorts, OnlyTerminalsOfTheFolderAreListed) {
     char buffer[64];
     ASSERT_TRUE(ReadSerialCommKey(buffer, sizeof buffer));
     EXPECT_EQ(ListOf(buffer), Names{"ttyUSB0"});
+}
+
+TEST(ListSerialPorts, ListsTheTerminalsOfTheDeviceFolderSorted) {
+    test_support::TempDir dev;
+    const std::string previous = platform::SetDeviceFolderForTests(dev.Path());
+    EXPECT_EQ(ListSerialPorts(), Names{});
+    for (const char* name : {"ttyUSB1", "ttyACM0", "ttyUSB0"}) {
+        std::filesystem::create_symlink("/dev/null", dev / name);
+    }
+    EXPECT_EQ(ListSerialPorts(), (Names{"ttyACM0", "ttyUSB0", "ttyUSB1"}));
+    platform::SetDeviceFolderForTests(previous);
 }
 
 TEST(EnumSerialPorts, TheTwelveByteBuffer) {

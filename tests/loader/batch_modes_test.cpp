@@ -3,6 +3,7 @@
 #include "loader/loader_exit_code.h"
 #include "platform/process.h"
 #include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
 #include "tools/temp_dir.h"
 
 #include <cstdlib>
@@ -19,18 +20,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::BinDir;
 using test_support::MakeData;
 using test_support::MakeFirmware;
-
-std::string BinDir() {
-    const char* dir = std::getenv("ZOR_BIN_DIR");
-    return dir != nullptr ? dir : "";
-}
 
 class BatchModes : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(BinDir().empty()) << "ZOR_BIN_DIR is not set";
         Put("fw.bin", test_support::Bytes(MakeFirmware({.name = "fw", .blocks = 3})));
         Put("fw2.bin", test_support::Bytes(MakeFirmware({.name = "fw2", .blocks = 2})));
         Put("data.dat", test_support::Bytes(MakeData(

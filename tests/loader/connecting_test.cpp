@@ -18,6 +18,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scoped_env.h"
 #include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
 #include "tools/file_contents.h"
 #include "tools/temp_dir.h"
 
@@ -61,11 +62,6 @@ void LetTimePass(int ms) {
 }
 
 using test_support::ScopedEnv;
-
-std::string EnvDir(const char* name) {
-    const char* dir = std::getenv(name);
-    return dir != nullptr ? dir : "";
-}
 
 std::string Text(const QLabel* label) {
     return platform::FromQString(label->text());
@@ -637,12 +633,12 @@ TEST_F(Converting, TheRealConverterAddsTheDataSectionAndTheSetIsRemembered) {
     sim::BoxConfig config;
     config.identity.deviceInfo = "R M1 H131cd29 F1 V2 D0 C1 I0 N1f4 T7";
     StartBox(config);
-    cfg["CfgPrg"] = EnvDir("ZOR_BIN_DIR") + "/sennox";
+    cfg["CfgPrg"] = test_support::BinDir() + "/sennox";
     cfg.erase("CfgFile");
     cfg["CfgId"] = "{6CA2B223-69BD-45dc-B27D-3D22763EEC06}";
     cfg["CfgCaption"] = "Choose the bike";
     Configure();
-    const std::string set = EnvDir("ZOR_SOURCE_DIR") + "/examples/road-bike-gsf.ini";
+    const std::string set = test_support::SourceDir() + "/examples/road-bike-gsf.ini";
     dialogs.Choose(set);
     // sennox's data is for firmware A 1 build 1.
     UseFile(MakeFirmware({.A = 1, .B = 1}));

@@ -1,6 +1,7 @@
 #include "loader/parameter_set_conversion.h"
 #include "loader/process_runner.h"
 #include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
 #include "tools/temp_dir.h"
 
 #include <cstdlib>
@@ -18,15 +19,8 @@ using test_support::MakeFirmware;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-std::string BinDir() {
-    const char* dir = std::getenv("ZOR_BIN_DIR");
-    return dir != nullptr ? dir : "";
-}
-
-std::string SourceDir() {
-    const char* dir = std::getenv("ZOR_SOURCE_DIR");
-    return dir != nullptr ? dir : "";
-}
+using test_support::BinDir;
+using test_support::SourceDir;
 
 // Every test gets its own temporary folder as $TMPDIR (set while no thread
 // runs), so that a file left behind is seen.

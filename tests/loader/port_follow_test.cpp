@@ -1,7 +1,7 @@
 // The port box follows serial ports that come and go while the wizard is
 // open: links to pseudo-terminals appear in and vanish from the device
-// folder, and the box must follow within a deadline through the window's
-// own device watcher.
+// folder (or the folder itself is replaced), and the box must follow within
+// a deadline through the window's own device watcher.
 #include "loader/main_form.h"
 #include "platform/device_event.h"
 #include "platform/device_watcher.h"
@@ -10,11 +10,16 @@
 #include "tests/loader/wizard_start_env.h"
 #include "tests/support/eventually.h"
 #include "tools/bootloader_fixtures.h"
+#include "tools/file_contents.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -40,6 +45,65 @@ using wizard_test::WizardStart;
     }
     return ::testing::AssertionFailure() << "the box lists:" << shown;
 }
+
+// Something that is no serial port (a disk) appears in the device folder:
+// the watcher reports it, and the window looks at an unchanged port list.
+void AddNoPort(WizardStart& start, const std::string& name) {
+    test_support::WriteFile(start.Devices() / name, "");
+}
+
+// The device folder is replaced by another one in its place that holds these
+// ports: the watcher loses the folder it watched and reports a change of
+// kind Other, no port's arrival or removal.
+void ReplaceDeviceFolder(WizardStart& start, const std::vector<std::string>& ports) {
+    namespace fs = std::filesystem;
+    const std::string folder = start.Devices().Path();
+    const std::string next = folder + ".next";
+    const std::string old = folder + ".old";
+    fs::create_directory(next);
+    for (const std::string& port : ports) {
+        fs::create_symlink("/dev/null", next + "/" + port); // a character device
+    }
+    fs::rename(folder, old);
+    fs::rename(next, folder);
+    fs::remove_all(old);
+}
+
+// A device watcher of the test's own: what the machine reported.
+class Witness {
+public:
+    Witness() {
+        QObject::connect(&watcher_, &platform::DeviceWatcher::DeviceChanged, &watcher_,
+                         [this](const DeviceEvent& event) { kinds_.push_back(event.kind); });
+        watcher_.Start();
+    }
+
+    // Waits until a change of that kind has been reported.
+    ::testing::AssertionResult Saw(DeviceEvent::Kind kind) {
+        return Eventually(
+            [&] { return std::find(kinds_.begin(), kinds_.end(), kind) != kinds_.end(); });
+    }
+
+private:
+    platform::DeviceWatcher watcher_;
+    std::vector<DeviceEvent::Kind> kinds_;
+};
+
+// How often the box has been emptied: every fill empties it first.
+class Emptyings {
+public:
+    explicit Emptyings(const QComboBox& box) {
+        QObject::connect(box.model(), &QAbstractItemModel::rowsRemoved, box.model(), [this, &box] {
+            if (box.count() == 0) {
+                ++count_;
+            }
+        });
+    }
+    int Count() const { return count_; }
+
+private:
+    int count_ = 0;
+};
 
 // The user picks a port in the box with the keyboard.
 void ChoosePort(TMainForm& form, const std::string& port) {
@@ -80,14 +144,16 @@ TEST(PortFollow, PortsThatComeAndGoKeepTheChosenOne) {
 TEST(PortFollow, TheFirstPortsToAppearArePickedOnlyAfterTheFirstFill) {
     WizardStart start;
     auto form = start.Show({"-u"});
-    // No port at all: nothing has been filled yet.
+    // No port at all: nothing has been filled yet, and a look at the list,
+    // still empty, fills nothing either.
     EXPECT_EQ(form->Controls().PortComboBox->count(), 0);
-    EXPECT_TRUE(form->LastPortList().empty());
-    EXPECT_TRUE(form->PortListFirstFill());
+    AddNoPort(start, "sdb");
+    // The folder's changes are reported in their order: the window has
+    // looked at the empty list before it sees the first port.
     start.Plug("ttyACM0");
     ASSERT_TRUE(Lists(*form, {"ttyACM0"}));
     EXPECT_EQ(Selected(*form->Controls().PortComboBox), "") << "the first fill picks no port";
-    EXPECT_FALSE(form->PortListFirstFill());
+    // The first fill is over: a new port is picked.
     start.Plug("ttyACM1");
     ASSERT_TRUE(Lists(*form, {"ttyACM0", "ttyACM1"}));
     EXPECT_EQ(Selected(*form->Controls().PortComboBox), "ttyACM1");
@@ -117,11 +183,14 @@ TEST(PortFollow, AFixedPortListIsNotWatched) {
     start.Config(".cfg", "Ports=COM1|COM2\r\nAutoUpdatePort=1\r\n");
     auto form = start.Show();
     EXPECT_EQ(form->PortWatcher(), nullptr);
+    // Every kind of change the machine can report.
+    Witness witness;
     start.Plug("ttyUSB1");
-    for (const DeviceEvent::Kind kind :
-         {DeviceEvent::Kind::Arrival, DeviceEvent::Kind::Removal, DeviceEvent::Kind::Other}) {
-        form->OnDeviceChange(DeviceEvent{kind, "ttyUSB1"});
-    }
+    ASSERT_TRUE(witness.Saw(DeviceEvent::Kind::Arrival));
+    start.Unplug("ttyUSB0");
+    ASSERT_TRUE(witness.Saw(DeviceEvent::Kind::Removal));
+    ReplaceDeviceFolder(start, {"ttyUSB1", "ttyUSB2"});
+    ASSERT_TRUE(witness.Saw(DeviceEvent::Kind::Other));
     EXPECT_EQ(Items(*form->Controls().PortComboBox), (std::vector<std::string>{"COM1", "COM2"}));
     EXPECT_EQ(Selected(*form->Controls().PortComboBox), "");
 }
@@ -129,29 +198,55 @@ TEST(PortFollow, AFixedPortListIsNotWatched) {
 TEST(PortFollow, EveryDeviceEventLooksAtTheList) {
     // On this line of the system, events other than a port's arrival or
     // removal refresh the list too.
-    for (const DeviceEvent::Kind kind :
-         {DeviceEvent::Kind::Arrival, DeviceEvent::Kind::Removal, DeviceEvent::Kind::Other}) {
+    struct Row {
+        DeviceEvent::Kind kind;
+        std::vector<std::string> before; // the ports at the first show
+        std::function<void(WizardStart&)> change;
+    };
+    const Row rows[] = {
+        {DeviceEvent::Kind::Arrival, {"ttyUSB0"}, [](WizardStart& s) { s.Plug("ttyUSB1"); }},
+        {DeviceEvent::Kind::Removal,
+         {"ttyUSB0", "ttyUSB1", "ttyUSB2"},
+         [](WizardStart& s) { s.Unplug("ttyUSB2"); }},
+        {DeviceEvent::Kind::Other,
+         {"ttyUSB0"},
+         [](WizardStart& s) {
+             ReplaceDeviceFolder(s, {"ttyUSB0", "ttyUSB1"});
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
         WizardStart start;
-        start.Plug("ttyUSB0");
+        for (const std::string& port : row.before) {
+            start.Plug(port);
+        }
         auto form = start.Show();
-        form->PortWatcher()->Stop(); // the test delivers the events itself
-        start.Plug("ttyUSB1");
-        form->OnDeviceChange(DeviceEvent{kind, kind == DeviceEvent::Kind::Other ? "" : "ttyUSB1"});
-        EXPECT_EQ(Items(*form->Controls().PortComboBox),
-                  (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
+        Witness witness;
+        row.change(start);
+        ASSERT_TRUE(witness.Saw(row.kind));
+        EXPECT_TRUE(Lists(*form, {"ttyUSB0", "ttyUSB1"}));
     }
 }
 
 TEST(PortFollow, TheSameListChangesNothing) {
-    WizardStart start;
-    start.Plug("ttyUSB0");
-    start.Plug("ttyUSB1");
-    auto form = start.Show({"-u"});
-    form->PortWatcher()->Stop();
-    ChoosePort(*form, "ttyUSB1");
-    form->RefreshPortList();
-    EXPECT_EQ(Selected(*form->Controls().PortComboBox), "ttyUSB1");
-    EXPECT_EQ(form->LastPortList(), (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
+    for (const bool autoUpdate : {true, false}) {
+        SCOPED_TRACE(autoUpdate ? "-u" : "without -u");
+        WizardStart start;
+        start.Plug("ttyUSB0");
+        start.Plug("ttyUSB1");
+        auto form =
+            start.Show(autoUpdate ? std::vector<std::string>{"-u"} : std::vector<std::string>{});
+        ChoosePort(*form, "ttyUSB1");
+        const Emptyings emptied(*form->Controls().PortComboBox);
+        AddNoPort(start, "sdb");
+        // A port after it: once the box lists it, the window has looked at
+        // the unchanged list too.
+        start.Plug("ttyUSB2");
+        ASSERT_TRUE(Lists(*form, {"ttyUSB0", "ttyUSB1", "ttyUSB2"}));
+        EXPECT_EQ(emptied.Count(), 1) << "the unchanged list filled the box anew";
+        // The new port is the only one the list seen last did not hold.
+        EXPECT_EQ(Selected(*form->Controls().PortComboBox), autoUpdate ? "ttyUSB2" : "ttyUSB1");
+    }
 }
 
 // A new port while the wizard is on page "Start2" (connecting) or "Info":

@@ -1,6 +1,7 @@
 #include "library/byte_order.h"
 #include "loader/process_runner.h"
 #include "platform/child_signal.h"
+#include "tests/support/within_deadline.h"
 #include "tools/file_contents.h"
 #include "tools/temp_dir.h"
 
@@ -21,23 +22,11 @@
 namespace {
 
 using test_support::TempDir;
+using test_support::WithinDeadline;
 using test_support::WriteFile;
 
 void MakeExecutable(const std::string& path) {
     ASSERT_EQ(chmod(path.c_str(), 0755), 0);
-}
-
-// Runs f on another thread and fails the test (ending the process, since the
-// thread cannot be stopped) when it has not returned within the deadline.
-template <typename F>
-auto WithinDeadline(F f, std::chrono::seconds deadline = std::chrono::seconds(30)) {
-    auto future = std::async(std::launch::async, std::move(f));
-    if (future.wait_for(deadline) != std::future_status::ready) {
-        ADD_FAILURE() << "still waiting after " << deadline.count() << " s";
-        std::fflush(nullptr);
-        std::_Exit(1);
-    }
-    return future.get();
 }
 
 struct ExitCodeRow {

@@ -12,6 +12,7 @@
 #include "sim/simulated_box.h"
 #include "tests/support/eventually.h"
 #include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
 #include "tools/file_contents.h"
 #include "tools/temp_dir.h"
 
@@ -37,9 +38,7 @@ constexpr std::chrono::seconds kProgramDeadline{60};
 class WizardProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("ZOR_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "ZOR_BIN_DIR is not set";
-        fs::create_symlink(std::string(bin) + "/torvik", program_ / "torvik");
+        fs::create_symlink(test_support::BinDir() + "/torvik", program_ / "torvik");
     }
     void TearDown() override {
         if (torvik_.Running()) {

@@ -1,6 +1,7 @@
 // Starting TORVIK without a batch word where no display can be reached.
 #include "loader/loader_exit_code.h"
 #include "platform/process.h"
+#include "tools/build_dirs.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -10,8 +11,7 @@
 namespace {
 
 TEST(WizardStart, WithoutADisplayTheProgramSaysSoAndEndsWithOne) {
-    const char* bin = std::getenv("ZOR_BIN_DIR");
-    ASSERT_NE(bin, nullptr) << "ZOR_BIN_DIR is not set";
+    const std::string bin = test_support::BinDir();
     std::vector<std::string> env = platform::CurrentEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "sfxcmd"}) {
         env = platform::EnvironmentWithout(env, name);
@@ -28,7 +28,7 @@ TEST(WizardStart, WithoutADisplayTheProgramSaysSoAndEndsWithOne) {
             output.append(data, count);
         };
         platform::Process process;
-        ASSERT_TRUE(process.Start(std::string(bin) + "/torvik", argv, options));
+        ASSERT_TRUE(process.Start(bin + "/torvik", argv, options));
         ASSERT_TRUE(process.Wait(60000)) << "torvik did not end";
         const platform::ProcessResult result = process.Result();
         EXPECT_TRUE(result.exited) << "killed by signal " << result.termSignal;

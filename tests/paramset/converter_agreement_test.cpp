@@ -8,6 +8,7 @@
 #include "paramset/parameter_set_writer.h"
 #include "paramset/settings_message.h"
 #include "random_block.h"
+#include "tools/build_dirs.h"
 #include "tools/temp_dir.h"
 
 #include <cstring>
@@ -80,8 +81,7 @@ TEST_F(ConverterAgreementTest, WrittenSetsConvertAndReportBackUnchanged) {
 }
 
 TEST_F(ConverterAgreementTest, ExampleSetsReadAlikeInZorAndTheBox) {
-    const char* source = std::getenv("ZOR_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    const std::string source = test_support::SourceDir();
     int mainForm = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(source) / "examples")) {
         if (entry.path().extension() != ".ini")

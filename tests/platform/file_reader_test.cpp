@@ -1,4 +1,5 @@
 #include "platform/file_reader.h"
+#include "tests/support/within_deadline.h"
 #include "tools/file_contents.h"
 #include "tools/temp_dir.h"
 
@@ -38,6 +39,46 @@ TEST(FileReader, OpensNothingButARegularFile) {
         EXPECT_FALSE(file.IsOpen()) << path;
         char byte = 0;
         EXPECT_EQ(file.ReadAt(0, &byte, 1), 0u) << path;
+    }
+}
+
+TEST(FileInputStream, ReadsSeeksAndTellsItsEndAsAFileStreamDoes) {
+    test_support::TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) { // more than one buffer's worth
+        bytes += static_cast<char>('a' + i % 26);
+    }
+    test_support::WriteFile(dir / "data.bin", bytes);
+    platform::FileInputStream in(dir / "data.bin");
+    ASSERT_TRUE(in.IsOpen());
+    ASSERT_TRUE(in);
+    char buffer[4] = {};
+    ASSERT_TRUE(in.read(buffer, 3));
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+    EXPECT_EQ(in.tellg(), std::streampos(3));
+    ASSERT_TRUE(in.seekg(0, std::ios::end));
+    EXPECT_EQ(in.tellg(), std::streampos(20000));
+    ASSERT_TRUE(in.seekg(10000));
+    ASSERT_TRUE(in.read(buffer, 4));
+    EXPECT_EQ(std::string(buffer, 4), bytes.substr(10000, 4));
+    ASSERT_TRUE(in.seekg(-2, std::ios::end));
+    EXPECT_FALSE(in.read(buffer, 4)); // two bytes were left
+    EXPECT_EQ(in.gcount(), 2);
+    EXPECT_EQ(std::string(buffer, 2), bytes.substr(19998));
+}
+
+TEST(FileInputStream, WhatIsNoRegularFileLeavesTheStreamFailedAtOnce) {
+    test_support::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string& path :
+         {dir / "fifo", dir.Path(), dir / "missing", std::string("/dev/null")}) {
+        // A pipe without a writer would hold an ordinary open for ever.
+        const bool failed = test_support::WithinDeadline([&] {
+            platform::FileInputStream in(path);
+            char byte = 0;
+            return !in && !in.IsOpen() && !in.read(&byte, 1);
+        });
+        EXPECT_TRUE(failed) << path;
     }
 }
 

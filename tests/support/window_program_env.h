@@ -53,12 +53,13 @@ inline std::string Selected(const QComboBox& box) {
     return SelectedComboItem(box);
 }
 
-// A window made with start, shown, its first show and what that queued done.
+// A window made with start, shown, its first show and what that queued done;
+// waitMs bounds the wait for the window to come up.
 template <class Window>
-std::unique_ptr<Window> ShowWindow(TStartArguments start) {
+std::unique_ptr<Window> ShowWindow(TStartArguments start, int waitMs = kWindowShowMs) {
     auto window = std::make_unique<Window>(std::move(start));
     window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWindowShowMs));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), waitMs));
     QCoreApplication::processEvents();
     return window;
 }

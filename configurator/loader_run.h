@@ -1,8 +1,9 @@
-// Programming a box through TORVIK, without the window: the parameter set is
-// written into a temporary parameter-set file, "torvik.bin" from ZOR's folder
-// is started on the port and that file, and a thread of its own waits for it
-// and removes the file again. The window locks itself while a run is active
-// and unlocks when the run reports done at its next timer tick.
+// zor::LoaderRun, programming a box through TORVIK without the window: the
+// parameter set is written into a temporary parameter-set file, "torvik.bin"
+// from ZOR's folder is started on the port and that file, and a thread of
+// its own waits for it and removes the file again. The window locks itself
+// while a run is active and unlocks when the run reports done at its next
+// timer tick.
 #pragma once
 
 #include "paramset/parameter_block.h"
@@ -40,9 +41,9 @@ struct ProgrammingStartResult {
 };
 
 // What the run reports while it goes on. Called on the programming thread.
-class ProgrammingListener {
+class LoaderListener {
 public:
-    virtual ~ProgrammingListener() = default;
+    virtual ~LoaderListener() = default;
     // TORVIK has ended (or could not be started: result.started false) and
     // the temporary file has been removed; the done flag is set right after.
     virtual void LoaderEnded(const platform::ProcessResult& result) = 0;
@@ -78,13 +79,13 @@ struct ProgrammingOrder {
 
 // One run at a time. The GUI thread calls Start and, at every timer tick,
 // JoinIfDone; only the programming thread sets the done flag.
-class ProgrammingRun {
+class LoaderRun {
 public:
-    explicit ProgrammingRun(ProgrammingListener* listener = nullptr) : listener_(listener) {}
+    explicit LoaderRun(LoaderListener* listener = nullptr) : listener_(listener) {}
     // Waits for a run that is still active (TORVIK is not ended by it).
-    ~ProgrammingRun();
-    ProgrammingRun(const ProgrammingRun&) = delete;
-    ProgrammingRun& operator=(const ProgrammingRun&) = delete;
+    ~LoaderRun();
+    LoaderRun(const LoaderRun&) = delete;
+    LoaderRun& operator=(const LoaderRun&) = delete;
 
     // Writes the set into a new temporary file "ZOR*.tmp" (mode 0600) and
     // starts the thread that runs the loader on it. Anything but Started
@@ -93,7 +94,6 @@ public:
 
     // A run's thread exists (running or finished and not yet joined).
     bool Active() const { return thread_.joinable(); }
-    // The thread has finished its run.
     bool Done() const { return done_.load(std::memory_order_acquire); }
     // Joins a finished thread and clears the flag; true when a run ended here.
     bool JoinIfDone();
@@ -118,7 +118,7 @@ private:
                        const std::vector<std::string>& environment, int defaultExitCode,
                        platform::ProcessResult& result);
 
-    ProgrammingListener* listener_;
+    LoaderListener* listener_;
     std::thread thread_;
     std::atomic<bool> done_{false};
 

@@ -1,4 +1,4 @@
-#include "configurator/programming_job.h"
+#include "configurator/loader_run.h"
 
 #include "paramset/parameter_set_writer.h"
 #include "platform/files.h"
@@ -47,11 +47,11 @@ std::string UsableTempFolder() {
     return folder;
 }
 
-ProgrammingRun::~ProgrammingRun() {
+LoaderRun::~LoaderRun() {
     WaitForEnd();
 }
 
-void ProgrammingRun::WaitForEnd() {
+void LoaderRun::WaitForEnd() {
     if (thread_.joinable()) {
         thread_.join();
         done_.store(false, std::memory_order_release);
@@ -60,7 +60,7 @@ void ProgrammingRun::WaitForEnd() {
     }
 }
 
-ProgrammingStartResult ProgrammingRun::Start(const ProgrammingOrder& order) {
+ProgrammingStartResult LoaderRun::Start(const ProgrammingOrder& order) {
     ProgrammingStartResult result;
     if (Active()) {
         result.status = ProgrammingStart::AlreadyActive;
@@ -96,7 +96,7 @@ ProgrammingStartResult ProgrammingRun::Start(const ProgrammingOrder& order) {
     std::vector<std::string> environment = LoaderEnvironment(platform::CurrentEnvironment());
     done_.store(false, std::memory_order_release);
     try {
-        thread_ = std::thread(&ProgrammingRun::Work, this, order.loaderPath, std::move(args),
+        thread_ = std::thread(&LoaderRun::Work, this, order.loaderPath, std::move(args),
                               std::move(environment), result.file);
     } catch (const std::system_error& e) {
         platform::RemoveFile(result.file);
@@ -107,9 +107,9 @@ ProgrammingStartResult ProgrammingRun::Start(const ProgrammingOrder& order) {
     return result;
 }
 
-int ProgrammingRun::ExecuteAndWait(const std::string& path, const std::vector<std::string>& args,
-                                   const std::vector<std::string>& environment, int defaultExitCode,
-                                   platform::ProcessResult& result) {
+int LoaderRun::ExecuteAndWait(const std::string& path, const std::vector<std::string>& args,
+                              const std::vector<std::string>& environment, int defaultExitCode,
+                              platform::ProcessResult& result) {
     platform::ProcessOptions options;
     options.environment = environment;
     {
@@ -131,8 +131,8 @@ int ProgrammingRun::ExecuteAndWait(const std::string& path, const std::vector<st
     return result.exited ? result.exitCode : defaultExitCode;
 }
 
-void ProgrammingRun::Work(std::string loaderPath, std::vector<std::string> args,
-                          std::vector<std::string> environment, std::string file) {
+void LoaderRun::Work(std::string loaderPath, std::vector<std::string> args,
+                     std::vector<std::string> environment, std::string file) {
     platform::ProcessResult ended;
     ExecuteAndWait(loaderPath, args, environment, 0, ended);
     platform::RemoveFile(file);
@@ -146,7 +146,7 @@ void ProgrammingRun::Work(std::string loaderPath, std::vector<std::string> args,
     ended_.notify_all();
 }
 
-bool ProgrammingRun::EndNow(int signal, int graceMs) {
+bool LoaderRun::EndNow(int signal, int graceMs) {
     if (!Active()) {
         return false;
     }
@@ -164,7 +164,7 @@ bool ProgrammingRun::EndNow(int signal, int graceMs) {
     return true;
 }
 
-bool ProgrammingRun::JoinIfDone() {
+bool LoaderRun::JoinIfDone() {
     if (!thread_.joinable() || !done_.load(std::memory_order_acquire)) {
         return false;
     }

@@ -1,8 +1,8 @@
-// The programming job without the window: the temporary parameter-set file,
+// ZOR's run of TORVIK (zor::LoaderRun) without the window: the temporary parameter-set file,
 // the loader's arguments and environment, waiting for it on a thread of its
 // own and removing the file afterwards. A small shell script stands in for
 // torvik.bin and records what it was given.
-#include "configurator/programming_job.h"
+#include "configurator/loader_run.h"
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
 #include "platform/paths.h"
@@ -11,6 +11,7 @@
 #include "tests/support/scoped_env.h"
 #include "tools/file_contents.h"
 #include "tools/temp_dir.h"
+#include "tools/zor_deadline.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,7 +38,7 @@ using test_support::TempDir;
 using zor::ProgrammingStart;
 using zor_test::kRecordingLoader;
 
-class Recorder : public zor::ProgrammingListener {
+class Recorder : public zor::LoaderListener {
 public:
     void LoaderEnded(const platform::ProcessResult& result) override {
         std::lock_guard lock(mutex_);
@@ -53,9 +54,9 @@ private:
     std::vector<platform::ProcessResult> results_;
 };
 
-class ProgrammingJob : public ::testing::Test {
+class LoaderRunTest : public ::testing::Test {
 protected:
-    ProgrammingJob() {
+    LoaderRunTest() {
         paramset::InitParameterBlock(order.block);
         order.block.CylinderCount = 2;
         paramset::SetComment(order.block, "Road bike");
@@ -72,7 +73,7 @@ protected:
     // Waits (with a deadline) until the run has ended and joins it, as the
     // window's timer does.
     bool Finish() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + zor_test::kDeadline;
         while (std::chrono::steady_clock::now() < end) {
             if (run.JoinIfDone()) {
                 return true;
@@ -86,7 +87,7 @@ protected:
 
     // Waits (with a deadline) until the file exists.
     static bool Appears(const std::string& path) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + zor_test::kDeadline;
         while (!fs::exists(path)) {
             if (std::chrono::steady_clock::now() >= end) {
                 return false;
@@ -104,10 +105,10 @@ protected:
     ScopedEnv sfxcmd_{"sfxcmd", std::string("pkg -x ttyS9")};
     zor::ProgrammingOrder order;
     Recorder listener;
-    zor::ProgrammingRun run{&listener};
+    zor::LoaderRun run{&listener};
 };
 
-TEST_F(ProgrammingJob, LoaderGetsPortAndCompleteSetInPrivateFileThatIsRemovedAfterItEnded) {
+TEST_F(LoaderRunTest, LoaderGetsPortAndCompleteSetInPrivateFileThatIsRemovedAfterItEnded) {
     InstallLoader();
     const zor::ProgrammingStartResult started = run.Start(order);
     ASSERT_EQ(started.status, ProgrammingStart::Started);
@@ -156,7 +157,7 @@ TEST_F(ProgrammingJob, LoaderGetsPortAndCompleteSetInPrivateFileThatIsRemovedAft
     EXPECT_EQ(results[0].exitCode, 3);
 }
 
-TEST_F(ProgrammingJob, AutoUpdateAddsItsOptionBeforeThePort) {
+TEST_F(LoaderRunTest, AutoUpdateAddsItsOptionBeforeThePort) {
     InstallLoader();
     order.autoUpdatePort = true;
     const zor::ProgrammingStartResult started = run.Start(order);
@@ -178,7 +179,7 @@ TEST(LoaderArguments, EveryPieceIsOneEntryWhateverItHolds) {
 
 // A loader that cannot be started ends the run silently: the file is gone and
 // the run reports done, so the window unlocks at its next tick.
-TEST_F(ProgrammingJob, LoaderThatCannotBeStartedEndsTheRunAndLeavesNoFile) {
+TEST_F(LoaderRunTest, LoaderThatCannotBeStartedEndsTheRunAndLeavesNoFile) {
     struct Case {
         const char* what;
         bool install;
@@ -212,7 +213,7 @@ TEST_F(ProgrammingJob, LoaderThatCannotBeStartedEndsTheRunAndLeavesNoFile) {
     }
 }
 
-TEST_F(ProgrammingJob, RunThatCannotStartLeavesNoFileAndNoThread) {
+TEST_F(LoaderRunTest, RunThatCannotStartLeavesNoFileAndNoThread) {
     InstallLoader();
     TempDir holder;
     const std::string missing = holder / "gone";
@@ -252,7 +253,7 @@ TEST_F(ProgrammingJob, RunThatCannotStartLeavesNoFileAndNoThread) {
 // A set that does not reach the file completely is never handed to the
 // loader: the file is removed and the system's reason given. The file size
 // limit makes the write fail as a full disk would.
-TEST_F(ProgrammingJob, SetThatCannotBeWrittenIsNeverHandedToTheLoader) {
+TEST_F(LoaderRunTest, SetThatCannotBeWrittenIsNeverHandedToTheLoader) {
     InstallLoader();
     zor::ProgrammingStartResult started;
     {
@@ -269,7 +270,7 @@ TEST_F(ProgrammingJob, SetThatCannotBeWrittenIsNeverHandedToTheLoader) {
     EXPECT_FALSE(fs::exists(Recorded("args")));
 }
 
-TEST_F(ProgrammingJob, SecondStartDuringARunDoesNothing) {
+TEST_F(LoaderRunTest, SecondStartDuringARunDoesNothing) {
     InstallLoader();
     ASSERT_EQ(run.Start(order).status, ProgrammingStart::Started);
     const zor::ProgrammingStartResult second = run.Start(order);
@@ -303,7 +304,7 @@ while :; do sleep 0.05; done
 // A program that is being ended passes its signal on to the loader, which
 // ends as it likes; the file is gone and the thread joined when EndNow
 // returns.
-TEST_F(ProgrammingJob, EndNowPassesTheSignalOnToTheLoader) {
+TEST_F(LoaderRunTest, EndNowPassesTheSignalOnToTheLoader) {
     InstallLoader(kSignalledLoader);
     const struct {
         int signal;
@@ -328,7 +329,7 @@ TEST_F(ProgrammingJob, EndNowPassesTheSignalOnToTheLoader) {
     EXPECT_FALSE(run.EndNow(SIGTERM, 0)) << "no run is active";
 }
 
-TEST_F(ProgrammingJob, EndNowKillsALoaderThatDoesNotEndInTime) {
+TEST_F(LoaderRunTest, EndNowKillsALoaderThatDoesNotEndInTime) {
     InstallLoader(kDeafLoader);
     ASSERT_EQ(run.Start(order).status, ProgrammingStart::Started);
     ASSERT_TRUE(Appears(Recorded("ready")));
