@@ -5,9 +5,9 @@
 // folder of its own, no "sfxcmd", ZOR's string table, the fake message boxes
 // and file dialogs) with ZOR's title, ZOR's keys of the store and a folder for
 // parameter-set files. Options put a package folder's programs beside ZOR
-// (tests/configurator/loader_package.h) and set the environment that ZOR's
+// (tools/loader_package.h) and set the environment that ZOR's
 // children (TORVIK) get. Every wait ends at kDeadline
-// (tests/configurator/zor_deadline.h).
+// (tools/zor_deadline.h).
 //
 //   zor_test::ZorStart start;            // before any thread starts
 //   start.env.Plug("ttyUSB0");
@@ -135,7 +135,7 @@ inline void TypeDescription(zor::TMainForm& form, const std::string& text) {
 
 struct ZorStartOptions {
     // A folder whose files (torvik.bin, sennox, torvik.cfg, the firmware:
-    // tests/configurator/loader_package.h) are put beside the program, so
+    // tools/loader_package.h) are put beside the program, so
     // that ZOR starts TORVIK as an installation does; empty: ZOR alone.
     std::string package;
     // Variables of the environment ZOR's children (TORVIK and what it
