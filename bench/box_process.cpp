@@ -1,6 +1,6 @@
 #include "bench/box_process.h"
 
-#include "tests/sim/sim_box.h"
+#include "sim/sim_box.h"
 
 #include <cstdio>
 #include <cstdlib>

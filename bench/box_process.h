@@ -2,8 +2,8 @@
 // CPU time measured is the host's alone, and that CPU time.
 #pragma once
 
-#include "tests/sim/box_protocol.h"
-#include "tests/sim/pty_pair.h"
+#include "sim/box_protocol.h"
+#include "sim/pty_pair.h"
 
 #include <memory>
 #include <string>

@@ -9,8 +9,8 @@
 #include "library/blocks.h"
 #include "library/boot_loader.h"
 #include "library/box_connection.h"
-#include "tests/sim/pty_pair.h"
-#include "tests/sim/sim_box.h"
+#include "sim/pty_pair.h"
+#include "sim/sim_box.h"
 
 #include <chrono>
 #include <cstdio>

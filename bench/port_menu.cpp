@@ -16,7 +16,7 @@
 #include "platform/device_folder.h"
 #include "platform/device_watcher.h"
 #include "platform/string_table.h"
-#include "tests/support/temp_dir.h"
+#include "tools/temp_dir.h"
 
 #include <QApplication>
 #include <QComboBox>

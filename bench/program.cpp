@@ -21,10 +21,10 @@
 #include "platform/c_locale.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
-#include "tests/sim/pty_pair.h"
-#include "tests/sim/sim_box.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/temp_dir.h"
+#include "sim/pty_pair.h"
+#include "sim/sim_box.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/temp_dir.h"
 
 #include <QApplication>
 #include <QTest>

@@ -13,8 +13,8 @@
 #include "paramset/parameter_set_reader.h"
 #include "platform/c_locale.h"
 #include "platform/string_table.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <QAction>
 #include <QApplication>

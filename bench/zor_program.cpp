@@ -21,10 +21,10 @@
 #include "platform/process.h"
 #include "platform/qt_text.h"
 #include "platform/string_table.h"
-#include "tests/configurator/loader_package.h"
-#include "tests/configurator/zor_driving.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/loader_package.h"
+#include "tools/temp_dir.h"
+#include "tools/zor_driving.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -14,8 +14,8 @@
 #include "configurator/line_message_reader.h"
 #include "configurator/read_form.h"
 #include "platform/c_locale.h"
-#include "tests/sim/report_lines.h"
-#include "tests/support/temp_dir.h"
+#include "sim/report_lines.h"
+#include "tools/temp_dir.h"
 
 #include <QApplication>
 #include <QComboBox>

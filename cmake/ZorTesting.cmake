@@ -12,7 +12,7 @@
 # label: a hung widget test fails within a minute, while the threaded tests
 # talk to the simulated box through pseudo-terminals and need more room.
 #
-# Every test links zor_test_dirs (tests/support/build_dirs.h): the source
+# Every test links zor_test_dirs (tools/build_dirs.h): the source
 # folder and the folder of the built programs below, from CTest's
 # environment or compiled in, so that a test program also runs on its own.
 include(GoogleTest)

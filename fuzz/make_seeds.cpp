@@ -2,7 +2,7 @@
 //   fuzz_make_seeds DIR   fills DIR/bootloader_file and DIR/bootloader_files
 // Small on purpose: one block or page per section.
 #include "library/bootloader_files.h"
-#include "tests/support/bootloader_fixtures.h"
+#include "tools/bootloader_fixtures.h"
 
 #include <cstdio>
 #include <filesystem>

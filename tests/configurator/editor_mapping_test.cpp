@@ -6,7 +6,7 @@
 #include "paramset/parameter_set_reader.h"
 #include "tests/configurator/zor_start.h"
 #include "tests/paramset/random_block.h"
-#include "tests/support/build_dirs.h"
+#include "tools/build_dirs.h"
 
 #include <QPlainTextEdit>
 #include <array>

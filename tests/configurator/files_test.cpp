@@ -4,11 +4,11 @@
 #include "configurator/main_form.h"
 #include "configurator/read_form.h"
 #include "platform/system_error.h"
+#include "sim/simulated_box.h"
 #include "tests/configurator/without_dac_override.h"
 #include "tests/configurator/zor_start.h"
-#include "tests/support/build_dirs.h"
 #include "tests/support/modal_box.h"
-#include "tests/support/simulated_box.h"
+#include "tools/build_dirs.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -4,7 +4,7 @@
 // 256-byte threshold, so the test knows when the reader has seen it.
 #include "configurator/line_message_reader.h"
 #include "platform/serial.h"
-#include "tests/sim/pty_pair.h"
+#include "sim/pty_pair.h"
 
 #include <array>
 #include <chrono>

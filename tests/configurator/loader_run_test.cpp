@@ -8,10 +8,10 @@
 #include "platform/paths.h"
 #include "tests/configurator/recording_loader.h"
 #include "tests/configurator/run_files.h"
-#include "tests/configurator/zor_deadline.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
+#include "tools/zor_deadline.h"
 
 #include <algorithm>
 #include <cerrno>

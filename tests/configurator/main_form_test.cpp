@@ -6,7 +6,7 @@
 #include "tests/configurator/zor_start.h"
 #include "tests/support/caption_fit.h"
 #include "tests/support/eventually.h"
-#include "tests/support/temp_dir.h"
+#include "tools/temp_dir.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

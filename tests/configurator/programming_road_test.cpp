@@ -6,13 +6,13 @@
 #include "configurator/main_form.h"
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
-#include "tests/configurator/loader_package.h"
+#include "sim/simulated_box.h"
 #include "tests/configurator/run_files.h"
 #include "tests/configurator/zor_start.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/build_dirs.h"
-#include "tests/support/simulated_box.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
+#include "tools/loader_package.h"
+#include "tools/temp_dir.h"
 
 #include <chrono>
 #include <filesystem>

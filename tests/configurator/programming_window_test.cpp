@@ -8,15 +8,15 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/system_error.h"
+#include "sim/pty_pair.h"
 #include "tests/configurator/recording_loader.h"
 #include "tests/configurator/run_files.h"
 #include "tests/configurator/zor_start.h"
-#include "tests/sim/pty_pair.h"
-#include "tests/support/build_dirs.h"
 #include "tests/support/eventually.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
+#include "tools/build_dirs.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <QAction>
 #include <QComboBox>

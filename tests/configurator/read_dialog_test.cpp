@@ -4,9 +4,9 @@
 #include "configurator/main_form.h"
 #include "configurator/read_form.h"
 #include "library/serial_io.h"
+#include "sim/simulated_box.h"
 #include "tests/configurator/zor_start.h"
 #include "tests/support/modal_box.h"
-#include "tests/support/simulated_box.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -3,11 +3,11 @@
 // reads it back into its editor.
 #include "configurator/main_form.h"
 #include "configurator/read_form.h"
-#include "tests/configurator/loader_package.h"
+#include "sim/simulated_box.h"
 #include "tests/configurator/zor_start.h"
-#include "tests/support/bootloader_fixtures.h"
 #include "tests/support/modal_box.h"
-#include "tests/support/simulated_box.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/loader_package.h"
 
 #include <QPushButton>
 #include <QToolButton>

@@ -2,9 +2,9 @@
 // box reports arrives in the slots, its faults do not, and a box whose cycle
 // stays below the reader's threshold before each pause is never read.
 #include "configurator/line_message_reader.h"
-#include "tests/configurator/zor_deadline.h"
-#include "tests/sim/report_lines.h"
-#include "tests/support/simulated_box.h"
+#include "sim/report_lines.h"
+#include "sim/simulated_box.h"
+#include "tools/zor_deadline.h"
 
 #include <chrono>
 #include <cstdint>

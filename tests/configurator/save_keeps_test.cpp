@@ -5,7 +5,7 @@
 #include "configurator/main_form.h"
 #include "platform/process.h"
 #include "tests/configurator/zor_start.h"
-#include "tests/support/build_dirs.h"
+#include "tools/build_dirs.h"
 
 #include <fcntl.h>
 #include <filesystem>

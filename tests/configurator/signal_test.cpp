@@ -9,15 +9,15 @@
 // removes its own.
 #include "platform/process.h"
 #include "platform/registry.h"
-#include "tests/configurator/loader_package.h"
+#include "sim/simulated_box.h"
 #include "tests/configurator/run_files.h"
-#include "tests/configurator/zor_deadline.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/build_dirs.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/simulated_box.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
+#include "tools/file_contents.h"
+#include "tools/loader_package.h"
+#include "tools/temp_dir.h"
+#include "tools/zor_deadline.h"
 
 #include <chrono>
 #include <climits>

@@ -3,9 +3,9 @@
 // not taken) and exactly what a close writes and deletes.
 #include "configurator/stored_settings.h"
 #include "platform/registry.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,8 +2,8 @@
 // and a program started through a link finds the files beside its real
 // path.
 #include "configurator/version_file.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

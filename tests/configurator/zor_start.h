@@ -5,9 +5,9 @@
 // folder of its own, no "sfxcmd", ZOR's string table, the fake message boxes
 // and file dialogs) with ZOR's title, ZOR's keys of the store and a folder for
 // parameter-set files. Options put a package folder's programs beside ZOR
-// (tests/configurator/loader_package.h) and set the environment that ZOR's
+// (tools/loader_package.h) and set the environment that ZOR's
 // children (TORVIK) get. Every wait ends at kDeadline
-// (tests/configurator/zor_deadline.h).
+// (tools/zor_deadline.h).
 //
 //   zor_test::ZorStart start;            // before any thread starts
 //   start.env.Plug("ttyUSB0");
@@ -25,15 +25,15 @@
 #include "platform/app_title.h"
 #include "platform/qt_text.h"
 #include "platform/registry.h"
-#include "tests/configurator/zor_deadline.h"
-#include "tests/configurator/zor_driving.h"
-#include "tests/support/build_dirs.h"
 #include "tests/support/eventually.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/modal_box.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/window_program_env.h"
+#include "tools/build_dirs.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
+#include "tools/zor_deadline.h"
+#include "tools/zor_driving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,7 +135,7 @@ inline void TypeDescription(zor::TMainForm& form, const std::string& text) {
 
 struct ZorStartOptions {
     // A folder whose files (torvik.bin, sennox, torvik.cfg, the firmware:
-    // tests/configurator/loader_package.h) are put beside the program, so
+    // tools/loader_package.h) are put beside the program, so
     // that ZOR starts TORVIK as an installation does; empty: ZOR alone.
     std::string package;
     // Variables of the environment ZOR's children (TORVIK and what it

@@ -1,7 +1,7 @@
 #include "converter/converter_program.h"
 #include "converter/fixed_field.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "converter/ini_file.h"
 #include "tests/converter/ini_text.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/within_deadline.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

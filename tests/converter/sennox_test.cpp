@@ -3,11 +3,11 @@
 #include "library/bootloader_file.h"
 #include "library/crc32.h"
 #include "platform/process.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/build_dirs.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/within_deadline.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "library/crc32.h"
 #include "library/random_fill.h"
 #include "platform/clock.h"
-#include "tests/support/bootloader_fixtures.h"
+#include "tools/bootloader_fixtures.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 #include "library/byte_order.h"
 #include "library/crc32.h"
 #include "library/scrambling.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/within_deadline.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <cstring>
 #include <filesystem>

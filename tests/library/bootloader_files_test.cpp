@@ -1,8 +1,8 @@
 #include "library/bootloader_files.h"
 #include "library/byte_order.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/within_deadline.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

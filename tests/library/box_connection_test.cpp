@@ -3,7 +3,7 @@
 // the limit, the three queries, and the end of a connection.
 #include "library/box_connection.h"
 #include "platform/serial.h"
-#include "tests/support/simulated_box.h"
+#include "sim/simulated_box.h"
 
 #include <cerrno>
 #include <chrono>

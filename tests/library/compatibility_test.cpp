@@ -1,5 +1,5 @@
 #include "library/bootloader_files.h"
-#include "tests/support/bootloader_fixtures.h"
+#include "tools/bootloader_fixtures.h"
 
 #include <gtest/gtest.h>
 

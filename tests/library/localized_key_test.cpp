@@ -3,7 +3,7 @@
 #include "library/localized_key.h"
 #include "platform/string_table.h"
 #include "tests/support/scoped_strings.h"
-#include "tests/support/temp_dir.h"
+#include "tools/temp_dir.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

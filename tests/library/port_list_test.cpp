@@ -2,8 +2,8 @@
 #include "library/serial_io.h"
 #include "platform/device_folder.h"
 #include "platform/serial_port_names.h"
-#include "tests/sim/pty_pair.h"
-#include "tests/support/temp_dir.h"
+#include "sim/pty_pair.h"
+#include "tools/temp_dir.h"
 
 #include <algorithm>
 #include <cstdlib>

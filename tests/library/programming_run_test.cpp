@@ -3,7 +3,7 @@
 // tells its listener.
 #include "library/programming_run.h"
 #include "tests/library/link_fixture.h"
-#include "tests/support/bootloader_fixtures.h"
+#include "tools/bootloader_fixtures.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "library/serial_io.h"
 #include "platform/serial.h"
-#include "tests/sim/pty_pair.h"
+#include "sim/pty_pair.h"
 
 #include <cerrno>
 #include <cstdint>

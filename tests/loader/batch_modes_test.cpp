@@ -2,9 +2,9 @@
 #include "library/bootloader_files.h"
 #include "loader/loader_exit_code.h"
 #include "platform/process.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/build_dirs.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
+#include "tools/temp_dir.h"
 
 #include <cstdlib>
 #include <cstring>

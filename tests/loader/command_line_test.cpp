@@ -9,10 +9,10 @@
 #include "loader/loader_defaults.h"
 #include "loader/start_settings.h"
 #include "tests/loader/settings_dump.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/scoped_strings.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "loader/converter_lookup.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

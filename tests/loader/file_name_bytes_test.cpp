@@ -7,11 +7,11 @@
 #include "loader/main_form.h"
 #include "platform/qt_text.h"
 #include "platform/registry.h"
+#include "sim/simulated_box.h"
 #include "tests/loader/wizard_start_env.h"
-#include "tests/support/bootloader_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/simulated_box.h"
+#include "tools/bootloader_fixtures.h"
 
 #include <QLineEdit>
 #include <QPushButton>

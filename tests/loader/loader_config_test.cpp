@@ -4,9 +4,9 @@
 #include "loader/loader_config.h"
 #include "loader/loader_defaults.h"
 #include "tests/loader/settings_dump.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/scoped_strings.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -10,16 +10,16 @@
 #include "platform/qt_text.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
+#include "sim/pty_pair.h"
+#include "sim/sim_box.h"
 #include "tests/loader/wizard_start_env.h"
-#include "tests/sim/pty_pair.h"
-#include "tests/sim/sim_box.h"
-#include "tests/support/bootloader_fixtures.h"
 #include "tests/support/caption_fit.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "loader/parameter_set_conversion.h"
 #include "loader/process_runner.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/build_dirs.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
+#include "tools/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -6,11 +6,11 @@
 #include "platform/device_event.h"
 #include "platform/device_watcher.h"
 #include "platform/qt_text.h"
+#include "sim/sim_box.h"
 #include "tests/loader/wizard_start_env.h"
-#include "tests/sim/sim_box.h"
-#include "tests/support/bootloader_fixtures.h"
 #include "tests/support/eventually.h"
-#include "tests/support/file_contents.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/file_contents.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

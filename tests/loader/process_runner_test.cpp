@@ -1,9 +1,9 @@
 #include "library/byte_order.h"
 #include "loader/process_runner.h"
 #include "platform/child_signal.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/within_deadline.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <chrono>
 #include <csignal>

@@ -7,14 +7,14 @@
 #include "loader/loader_exit_code.h"
 #include "loader/main_form.h"
 #include "platform/string_table.h"
+#include "sim/simulated_box.h"
 #include "tests/loader/wizard_start_env.h"
-#include "tests/support/bootloader_fixtures.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/simulated_box.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QPalette>

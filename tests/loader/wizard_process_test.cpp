@@ -8,13 +8,13 @@
 #include "loader/loader_config.h"
 #include "loader/loader_exit_code.h"
 #include "platform/process.h"
-#include "tests/sim/pty_pair.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/build_dirs.h"
+#include "sim/pty_pair.h"
+#include "sim/simulated_box.h"
 #include "tests/support/eventually.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/simulated_box.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <cerrno>
 #include <chrono>

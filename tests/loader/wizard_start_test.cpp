@@ -1,7 +1,7 @@
 // Starting TORVIK without a batch word where no display can be reached.
 #include "loader/loader_exit_code.h"
 #include "platform/process.h"
-#include "tests/support/build_dirs.h"
+#include "tools/build_dirs.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "forms/torvik_strings.h"
 #include "loader/wizard_texts.h"
-#include "tests/support/bootloader_fixtures.h"
+#include "tools/bootloader_fixtures.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

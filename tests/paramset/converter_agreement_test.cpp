@@ -8,8 +8,8 @@
 #include "paramset/parameter_set_writer.h"
 #include "paramset/settings_message.h"
 #include "random_block.h"
-#include "tests/support/build_dirs.h"
-#include "tests/support/temp_dir.h"
+#include "tools/build_dirs.h"
+#include "tools/temp_dir.h"
 
 #include <cstring>
 #include <filesystem>

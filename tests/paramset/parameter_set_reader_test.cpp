@@ -1,7 +1,7 @@
 #include "block_text.h"
 #include "paramset/parameter_set_reader.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <cstring>
 #include <filesystem>

@@ -2,8 +2,8 @@
 #include "paramset/parameter_set_reader.h"
 #include "paramset/parameter_set_writer.h"
 #include "random_block.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <cstring>
 #include <filesystem>

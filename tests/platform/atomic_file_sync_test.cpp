@@ -4,8 +4,8 @@
 // that do so by standing in for fsync and renameat (each passes on to the C
 // library's own), so it holds no other tests.
 #include "platform/atomic_file.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

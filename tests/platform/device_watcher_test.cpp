@@ -1,8 +1,8 @@
 #include "platform/device_folder.h"
 #include "platform/device_watcher.h"
 #include "platform/serial.h"
-#include "tests/sim/pty_pair.h"
-#include "tests/support/temp_dir.h"
+#include "sim/pty_pair.h"
+#include "tools/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

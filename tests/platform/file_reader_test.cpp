@@ -1,7 +1,7 @@
 #include "platform/file_reader.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/within_deadline.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/files.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // The INI class on large and repetitive content: its size limit, and the
 // name look-ups that answer for many sections and keys.
 #include "platform/ini.h"
-#include "tests/support/file_contents.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

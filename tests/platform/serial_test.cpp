@@ -1,5 +1,5 @@
 #include "platform/serial.h"
-#include "tests/sim/pty_pair.h"
+#include "sim/pty_pair.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #include "platform/text.h"
-#include "tests/support/temp_dir.h"
+#include "tools/temp_dir.h"
 
 #include <clocale>
 #include <cmath>

@@ -3,9 +3,9 @@
 // talks at 57600 baud on its port.
 #include "library/crc32.h"
 #include "platform/serial.h"
-#include "tests/sim/box_protocol.h"
-#include "tests/sim/report_lines.h"
-#include "tests/support/simulated_box.h"
+#include "sim/box_protocol.h"
+#include "sim/report_lines.h"
+#include "sim/simulated_box.h"
 
 #include <chrono>
 #include <cstdio>

@@ -4,9 +4,8 @@
 #include "library/boot_loader.h"
 #include "library/box_connection.h"
 #include "platform/device_folder.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/build_dirs.h"
-#include "tests/support/temp_dir.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/temp_dir.h"
 
 #include <cerrno>
 #include <chrono>
@@ -57,8 +56,9 @@ struct ChildGuard {
     }
 };
 
+// The build's zor_sim_box (in build/tools; CMake names it).
 std::string Program() {
-    return test_support::BinDir() + "/zor_sim_box";
+    return ZOR_SIM_BOX;
 }
 
 struct Finished {

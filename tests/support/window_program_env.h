@@ -19,12 +19,12 @@
 #include "platform/qt_text.h"
 #include "platform/registry.h"
 #include "platform/string_table.h"
-#include "tests/sim/pty_pair.h"
+#include "sim/pty_pair.h"
 #include "tests/support/fake_dialogs.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scoped_strings.h"
-#include "tests/support/temp_dir.h"
+#include "tools/file_contents.h"
+#include "tools/temp_dir.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

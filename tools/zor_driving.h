@@ -1,12 +1,12 @@
 // ZOR's main window driven as a user drives it (tests, the bench, the demo): started from a
 // program folder, shown and active, a port picked in the port menu, F9. Every wait ends at
-// kDeadline (tests/configurator/zor_deadline.h). Without GoogleTest: the bench and the demo's
+// kDeadline (tools/zor_deadline.h). Without GoogleTest: the bench and the demo's
 // road are programs of their own.
 #pragma once
 
 #include "configurator/main_form.h"
 #include "platform/qt_text.h"
-#include "tests/configurator/zor_deadline.h"
+#include "tools/zor_deadline.h"
 
 #include <QAction>
 #include <QEventLoop>

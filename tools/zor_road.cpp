@@ -14,7 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/string_table.h"
-#include "tests/configurator/zor_driving.h"
+#include "tools/zor_driving.h"
 
 #include <QApplication>
 #include <atomic>

@@ -15,7 +15,7 @@
 // at a box that is switched on while the host sends the wake-up letters.
 #pragma once
 
-#include "tests/sim/report_lines.h"
+#include "sim/report_lines.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "tests/sim/pty_pair.h"
+#include "sim/pty_pair.h"
 
 #include "platform/clock.h"
 #include "platform/device_folder.h"

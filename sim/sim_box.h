@@ -8,7 +8,7 @@
 // everything it recorded can be read at any time.
 #pragma once
 
-#include "tests/sim/box_protocol.h"
+#include "sim/box_protocol.h"
 
 #include <condition_variable>
 #include <cstdint>

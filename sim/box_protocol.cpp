@@ -1,6 +1,6 @@
-#include "tests/sim/box_protocol.h"
+#include "sim/box_protocol.h"
 
-#include "tests/sim/block_check.h"
+#include "sim/block_check.h"
 
 namespace sim {
 namespace {

@@ -1,9 +1,9 @@
-#include "tests/sim/report_lines.h"
+#include "sim/report_lines.h"
 
 #include "library/bootloader_replies.h"
 #include "paramset/parameter_block.h"
 #include "paramset/settings_message.h"
-#include "tests/sim/box_protocol.h"
+#include "sim/box_protocol.h"
 
 #include <cstdio>
 #include <cstring>

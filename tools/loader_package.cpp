@@ -1,9 +1,9 @@
-#include "tests/configurator/loader_package.h"
+#include "tools/loader_package.h"
 
 #include "library/bootloader_file.h"
 #include "platform/process.h"
-#include "tests/support/bootloader_fixtures.h"
-#include "tests/support/build_dirs.h"
+#include "tools/bootloader_fixtures.h"
+#include "tools/build_dirs.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -6,8 +6,8 @@
 // file. zor_sim_box --help tells every option.
 #include "library/bootloader_file.h"
 #include "platform/serial.h"
-#include "tests/sim/pty_pair.h"
-#include "tests/sim/sim_box.h"
+#include "sim/pty_pair.h"
+#include "sim/sim_box.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tests/support/file_contents.h"
+#include "tools/file_contents.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "tests/sim/sim_box.h"
+#include "sim/sim_box.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // example firmware that fits the simulated box.
 #pragma once
 
-#include "tests/support/temp_dir.h"
+#include "tools/temp_dir.h"
 
 #include <array>
 #include <cstddef>

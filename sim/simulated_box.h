@@ -13,8 +13,8 @@
 // program the test starts gets it through Folder().ChildEnvironment().
 #pragma once
 
-#include "tests/sim/pty_pair.h"
-#include "tests/sim/sim_box.h"
+#include "sim/pty_pair.h"
+#include "sim/sim_box.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #include "platform/device_folder.h"
 #include "platform/serial.h"
 #include "platform/serial_port_names.h"
-#include "tests/support/simulated_box.h"
+#include "sim/simulated_box.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,7 +8,7 @@
 // stored pages that differ from the file.
 #include "library/bootloader_files.h"
 #include "platform/clock.h"
-#include "tests/support/bootloader_fixtures.h"
+#include "tools/bootloader_fixtures.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tests/support/build_dirs.h"
+#include "tools/build_dirs.h"
 
 #include <cstdlib>
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "library/bootloader_file.h"
-#include "tests/support/file_contents.h" // WriteFile, ReadFile
+#include "tools/file_contents.h" // WriteFile, ReadFile
 
 #include <cstdint>
 #include <map>

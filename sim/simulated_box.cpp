@@ -1,4 +1,4 @@
-#include "tests/support/simulated_box.h"
+#include "sim/simulated_box.h"
 
 namespace test_support {
 

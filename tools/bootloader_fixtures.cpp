@@ -1,4 +1,4 @@
-#include "tests/support/bootloader_fixtures.h"
+#include "tools/bootloader_fixtures.h"
 
 #include "library/scrambling.h"
 

@@ -1,4 +1,4 @@
-#include "tests/sim/block_check.h"
+#include "sim/block_check.h"
 
 #include "library/crc32.h"
 
