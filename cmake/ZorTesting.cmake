@@ -12,7 +12,7 @@
 # label: a hung widget test fails within a minute, while the threaded tests
 # talk to the simulated box through pseudo-terminals and need more room.
 #
-# Every test links zor_test_dirs (tools/build_dirs.h): the source
+# Every test links zor_tool_dirs (tools/build_dirs.h): the source
 # folder and the folder of the built programs below, from CTest's
 # environment or compiled in, so that a test program also runs on its own.
 include(GoogleTest)
@@ -45,7 +45,7 @@ function(zor_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   endif()
-  target_link_libraries(${name} PRIVATE zor_test_dirs)
+  target_link_libraries(${name} PRIVATE zor_tool_dirs)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set(labels "")
   set(timeout ${ZOR_TEST_TIMEOUT})
