@@ -59,9 +59,9 @@ void Print(const char* what, std::vector<double> ms) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    test_support::TempDir config;
-    test_support::TempDir devices;
-    test_support::TempDir program;
+    tools::TempDir config;
+    tools::TempDir devices;
+    tools::TempDir program;
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     unsetenv("sfxcmd");
     platform::SetDeviceFolderForTests(devices.Path());

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     BoxProcess fast(folder, "ttyBENCH1");
 
     // The window keeps its settings in a store of its own, not the user's.
-    test_support::TempDir dir;
+    tools::TempDir dir;
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     unsetenv("sfxcmd");
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -125,9 +125,9 @@ int main(int argc, char** argv) {
     platform::SetProgramStrings(&forms::TorvikStrings());
 
     const std::string path = dir / "combined.bin";
-    test_support::WriteFile(
-        path, test_support::Bytes(test_support::MakeCombined(
-                  {.blocks = static_cast<std::size_t>(count)}, {.pages = {0xFC0, 0xFC1}})));
+    tools::WriteFile(path,
+                     tools::Bytes(tools::MakeCombined({.blocks = static_cast<std::size_t>(count)},
+                                                      {.pages = {0xFC0, 0xFC1}})));
 
     bool ok = RunAt(slow.Port(), 115200, path);
     ok = RunAt(fast.Port(), 230400, path) && ok;

@@ -53,7 +53,7 @@ void UntilIdle() {
 // The example set, then a section of notes that the reader passes over,
 // up to just below 1 MiB.
 std::string PaddedSet(const std::string& example) {
-    std::string text = test_support::ReadFile(example) + "\r\n[Notes]\r\n";
+    std::string text = tools::ReadFile(example) + "\r\n[Notes]\r\n";
     const std::size_t limit = 1024 * 1024 - 64;
     for (long line = 0; text.size() < limit - 80; ++line) {
         text += "Note" + std::to_string(line) + "=" + std::string(60, 'n') + "\r\n";
@@ -98,7 +98,7 @@ void Measure(zor::TMainForm& form, const std::string& name, const std::string& p
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    test_support::TempDir home;
+    tools::TempDir home;
     setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
     unsetenv("sfxcmd");
     QApplication app(argc, argv);
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         Measure(form, name, examples + name, rounds);
     }
     const std::string padded = home / "padded.ini";
-    test_support::WriteFile(padded, PaddedSet(examples + "gear-lever.ini"));
+    tools::WriteFile(padded, PaddedSet(examples + "gear-lever.ini"));
     Measure(form, "gear-lever padded", padded, std::max(1, rounds / 10));
     return 0;
 }

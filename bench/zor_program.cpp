@@ -50,7 +50,7 @@ double Median(std::vector<double> values) {
 
 sim::BoxConfig ExampleBox() {
     sim::BoxConfig config;
-    config.identity.deviceInfo = test_support::kExampleBoxDeviceInfo;
+    config.identity.deviceInfo = tools::kExampleBoxDeviceInfo;
     return config;
 }
 
@@ -85,8 +85,8 @@ struct ZorRun {
 // F9 in ZOR's window started with the set, until ZOR has unlocked itself.
 ZorRun ZorRoad(const std::string& zor, const std::string& port, const std::string& set) {
     ZorRun run;
-    std::unique_ptr<zor::TMainForm> form = zor_test::StartZor(zor, {set});
-    if (!form || form->CurrentFile().empty() || !zor_test::ChoosePort(*form, port)) {
+    std::unique_ptr<zor::TMainForm> form = tools::StartZor(zor, {set});
+    if (!form || form->CurrentFile().empty() || !tools::ChoosePort(*form, port)) {
         std::printf("ZOR did not come up with %s and port %s\n", set.c_str(), port.c_str());
         return run;
     }
@@ -94,12 +94,12 @@ ZorRun ZorRoad(const std::string& zor, const std::string& port, const std::strin
 
     const double cpu0 = bench::CpuSeconds();
     const auto t0 = Clock::now();
-    zor_test::PressF9(*form);
+    tools::PressF9(*form);
     if (!form->ProgrammingRunning()) {
         std::printf("F9 started no run\n");
         return run;
     }
-    const bool unlocked = zor_test::WaitUntilUnlocked(*form, std::chrono::minutes(5));
+    const bool unlocked = tools::WaitUntilUnlocked(*form, std::chrono::minutes(5));
     const double elapsed = Seconds(Clock::now() - t0);
     const double cpu = bench::CpuSeconds() - cpu0;
     if (!unlocked) {
@@ -133,19 +133,19 @@ int main(int argc, char** argv) {
                                                             ExampleBox()));
     }
 
-    test_support::TempDir dir;
+    tools::TempDir dir;
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("ZOR_DEV_DIR", folder.Path().c_str(), 1);
     unsetenv("sfxcmd");
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
-    zor_test::LoaderPackage package({.binDir = binDir,
-                                     .sourceDir = ZOR_SOURCE_DIR,
-                                     .firmwareBlocks = static_cast<std::size_t>(blocks)});
+    tools::LoaderPackage package({.binDir = binDir,
+                                  .sourceDir = ZOR_SOURCE_DIR,
+                                  .firmwareBlocks = static_cast<std::size_t>(blocks)});
     const std::string set = dir / "road-bike.ini";
-    test_support::WriteFile(
-        set, test_support::ReadFile(std::string(ZOR_SOURCE_DIR) + "/examples/road-bike-gsf.ini"));
+    tools::WriteFile(set,
+                     tools::ReadFile(std::string(ZOR_SOURCE_DIR) + "/examples/road-bike-gsf.ini"));
     // TORVIK alone programs what ZOR's road makes: the set converted and
     // merged with the same firmware.
     const std::string data = dir / "road-bike.dat";

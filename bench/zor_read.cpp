@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     BoxProcess noS(folder, "ttyBENCH1", incomplete);
     BoxProcess silent(folder, "ttyBENCH2");
 
-    test_support::TempDir dir;
+    tools::TempDir dir;
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);

@@ -12,8 +12,8 @@
 namespace {
 
 bool Put(const std::filesystem::path& path, const std::string& bytes) {
-    test_support::WriteFile(path, bytes);
-    return test_support::ReadFile(path) == bytes;
+    tools::WriteFile(path, bytes);
+    return tools::ReadFile(path) == bytes;
 }
 
 } // namespace
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fuzz_make_seeds DIR\n");
         return 2;
     }
-    using namespace test_support;
+    using namespace tools;
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir / "bootloader_file");
     std::filesystem::create_directories(dir / "bootloader_files");

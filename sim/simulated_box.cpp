@@ -1,6 +1,6 @@
 #include "sim/simulated_box.h"
 
-namespace test_support {
+namespace sim {
 
 SimulatedBox::SimulatedBox(const std::string& portName, sim::BoxConfig config)
     : ownFolder_(std::make_unique<DeviceFolder>()), folder_(ownFolder_.get()), portName_(portName),
@@ -38,4 +38,4 @@ void SimulatedBox::Stop() {
     box_->Stop();
 }
 
-} // namespace test_support
+} // namespace sim

@@ -2,7 +2,7 @@
 // it: the program under test finds the port in the folder and opens it by
 // name through the real port code, as it would a USB adapter.
 //
-//   test_support::SimulatedBox box("ttyUSB0");      // runs from here on
+//   sim::SimulatedBox box("ttyUSB0");      // runs from here on
 //   wizard.ChoosePort(box.PortName());
 //   ...
 //   EXPECT_EQ(box.Commands(), "AB");
@@ -20,10 +20,7 @@
 #include <string>
 #include <utility>
 
-namespace test_support {
-
-// A temporary device folder that the ports of this process come from.
-using DeviceFolder = sim::DeviceFolder;
+namespace sim {
 
 class SimulatedBox {
 public:
@@ -69,4 +66,4 @@ private:
     std::unique_ptr<sim::SimBox> box_;
 };
 
-} // namespace test_support
+} // namespace sim

@@ -94,7 +94,7 @@ void Describe(const TBootloaderFile& file) {
 }
 
 int Make(const std::string& dir) {
-    using namespace test_support;
+    using namespace tools;
     const TBootloaderFile firmware = MakeExampleFirmware();
     const TBootloaderFile data =
         MakeData({.pages = {0x0FC0},

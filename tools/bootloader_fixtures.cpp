@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace test_support {
+namespace tools {
 
 namespace {
 
@@ -160,4 +160,4 @@ std::map<std::uint32_t, std::vector<std::uint8_t>> PagesOf(const TBL_BlockVector
     return pages;
 }
 
-} // namespace test_support
+} // namespace tools

@@ -4,10 +4,10 @@
 // would load it from disk (written, then read back), so stored and restored
 // headers, CRCs and the firmware information are all consistent.
 //
-//   auto fw = test_support::MakeFirmware({.name = "ZOR 2.1", .blocks = 10});
-//   auto data = test_support::MakeData({.pages = {0xFC0, 0xFC1}, .seed = 7});
-//   std::string bytes = test_support::Bytes(test_support::MakeCombined(fwSpec, dataSpec));
-//   test_support::WriteFile(dir / "fw.bin", test_support::Bytes(fw));
+//   auto fw = tools::MakeFirmware({.name = "ZOR 2.1", .blocks = 10});
+//   auto data = tools::MakeData({.pages = {0xFC0, 0xFC1}, .seed = 7});
+//   std::string bytes = tools::Bytes(tools::MakeCombined(fwSpec, dataSpec));
+//   tools::WriteFile(dir / "fw.bin", tools::Bytes(fw));
 #pragma once
 
 #include "library/bootloader_file.h"
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace test_support {
+namespace tools {
 
 // The device ranges of a section header (offsets 166 to 221). All zero: the
 // section fits every device.
@@ -87,4 +87,4 @@ std::map<std::uint32_t, std::vector<std::uint8_t>> PagesOf(const TBL_BlockVector
 // Reads bytes as one bootloader file into a fresh object; false when refused.
 bool Parse(const std::string& bytes, TBootloaderFile& file);
 
-} // namespace test_support
+} // namespace tools

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace test_support {
+namespace tools {
 
 namespace {
 
@@ -21,4 +21,4 @@ std::string BinDir() {
     return FromEnvironment("ZOR_BIN_DIR", ZOR_TEST_BIN_DIR);
 }
 
-} // namespace test_support
+} // namespace tools

@@ -4,15 +4,15 @@
 // the folder of the build the test was compiled in, so that a test program
 // also runs on its own.
 //
-//   const std::string set = test_support::SourceDir() + "/examples/gear-lever.ini";
-//   const std::string sennox = test_support::BinDir() + "/sennox";
+//   const std::string set = tools::SourceDir() + "/examples/gear-lever.ini";
+//   const std::string sennox = tools::BinDir() + "/sennox";
 #pragma once
 
 #include <string>
 
-namespace test_support {
+namespace tools {
 
 std::string SourceDir();
 std::string BinDir();
 
-} // namespace test_support
+} // namespace tools

@@ -8,7 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace test_support {
+namespace tools {
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     if (path.has_parent_path()) {
@@ -45,4 +45,4 @@ void MakeSocketEntry(const std::filesystem::path& path) {
     }
 }
 
-} // namespace test_support
+} // namespace tools

@@ -1,14 +1,14 @@
 // Whole-file helpers for tests that go through the file system.
 //
-//   test_support::TempDir dir;
-//   test_support::WriteFile(dir / "set.ini", "[Settings]\n");
-//   EXPECT_EQ(test_support::ReadFile(dir / "set.ini"), "[Settings]\n");
+//   tools::TempDir dir;
+//   tools::WriteFile(dir / "set.ini", "[Settings]\n");
+//   EXPECT_EQ(tools::ReadFile(dir / "set.ini"), "[Settings]\n");
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-namespace test_support {
+namespace tools {
 
 // Writes bytes as the whole file at path, making its folder when missing;
 // throws when the file cannot be written.
@@ -21,4 +21,4 @@ std::string ReadFile(const std::filesystem::path& path);
 // cannot be made.
 void MakeSocketEntry(const std::filesystem::path& path);
 
-} // namespace test_support
+} // namespace tools

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace zor_test {
+namespace tools {
 
 namespace {
 
@@ -17,22 +17,21 @@ namespace fs = std::filesystem;
 } // namespace
 
 LoaderPackage::LoaderPackage(const LoaderPackageSpec& spec) {
-    const std::string bin = spec.binDir.empty() ? test_support::BinDir() : spec.binDir;
-    const std::string source = spec.sourceDir.empty() ? test_support::SourceDir() : spec.sourceDir;
+    const std::string bin = spec.binDir.empty() ? tools::BinDir() : spec.binDir;
+    const std::string source = spec.sourceDir.empty() ? tools::SourceDir() : spec.sourceDir;
     // Copies, not links: the loader finds its configuration and the
     // converter beside the path it was started as.
     fs::copy_file(bin + "/torvik.bin", dir_ / "torvik.bin");
     fs::copy_file(bin + "/sennox", dir_ / "sennox");
-    const std::string config = test_support::ReadFile(source + "/examples/torvik.cfg");
-    test_support::WriteFile(dir_ / "torvik.cfg", config + spec.extraConfig);
-    test_support::WriteFile(
-        dir_ / "firmware.bin",
-        test_support::Bytes(test_support::MakeExampleFirmware(spec.firmwareBlocks)));
+    const std::string config = tools::ReadFile(source + "/examples/torvik.cfg");
+    tools::WriteFile(dir_ / "torvik.cfg", config + spec.extraConfig);
+    tools::WriteFile(dir_ / "firmware.bin",
+                     tools::Bytes(tools::MakeExampleFirmware(spec.firmwareBlocks)));
 }
 
 std::optional<Page> SennoxParameterPage(const std::string& setPath, const std::string& binDir) {
-    test_support::TempDir out;
-    const std::string sennox = (binDir.empty() ? test_support::BinDir() : binDir) + "/sennox";
+    tools::TempDir out;
+    const std::string sennox = (binDir.empty() ? tools::BinDir() : binDir) + "/sennox";
     const std::string data = out / "set.dat";
     if (!platform::RunProcess(sennox, {sennox, setPath, data}).Succeeded()) {
         return std::nullopt;
@@ -51,4 +50,4 @@ std::optional<Page> SennoxParameterPage(const std::string& setPath, const std::s
     return std::nullopt;
 }
 
-} // namespace zor_test
+} // namespace tools

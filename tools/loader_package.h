@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace zor_test {
+namespace tools {
 
 // torvik.cfg's lines that let the wizard run alone: connect as soon as it
 // is shown, confirm page "Info" and close after the run.
@@ -23,7 +23,7 @@ struct LoaderPackageSpec {
     // last).
     std::string extraConfig = kUnattendedLoader;
     // The folders of the build's programs and of the sources; empty: the
-    // test's own (test_support::BinDir and SourceDir).
+    // test's own (tools::BinDir and SourceDir).
     std::string binDir;
     std::string sourceDir;
     // The firmware's blocks (the example firmware has 48).
@@ -38,14 +38,14 @@ public:
     std::string operator/(const std::string& name) const { return dir_ / name; }
 
 private:
-    test_support::TempDir dir_;
+    tools::TempDir dir_;
 };
 
 using Page = std::array<std::uint8_t, 256>;
 
 // The data page 0xDD of the data file that the build's sennox (in binDir,
-// empty: test_support::BinDir()) makes from the parameter-set file at path; nothing
+// empty: tools::BinDir()) makes from the parameter-set file at path; nothing
 // when sennox fails.
 std::optional<Page> SennoxParameterPage(const std::string& setPath, const std::string& binDir = {});
 
-} // namespace zor_test
+} // namespace tools

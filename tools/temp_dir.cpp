@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace test_support {
+namespace tools {
 
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
@@ -34,4 +34,4 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-} // namespace test_support
+} // namespace tools

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace test_support {
+namespace tools {
 
 class TempDir {
 public:
@@ -21,4 +21,4 @@ private:
     std::string path_;
 };
 
-} // namespace test_support
+} // namespace tools

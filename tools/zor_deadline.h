@@ -7,10 +7,10 @@
 
 #include <chrono>
 
-namespace zor_test {
+namespace tools {
 
 inline constexpr std::chrono::milliseconds kDeadline{30000};
 // The same for Qt's waits, which take milliseconds as an int.
 inline constexpr int kDeadlineMs = static_cast<int>(kDeadline.count());
 
-} // namespace zor_test
+} // namespace tools

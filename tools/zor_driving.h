@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace zor_test {
+namespace tools {
 
 // The window shown and exposed; false when it did not come up in time.
 inline bool ShowUp(zor::TMainForm& form) {
@@ -79,4 +79,4 @@ inline bool WaitUntilUnlocked(zor::TMainForm& form, std::chrono::milliseconds li
     return !form.ProgrammingRunning();
 }
 
-} // namespace zor_test
+} // namespace tools

@@ -70,25 +70,25 @@ int main(int argc, char** argv) {
     platform::SetMessageBoxService(&boxes);
 
     auto form = std::make_unique<zor::TMainForm>(TStartArguments{{zor, set}, zor});
-    if (!zor_test::ShowUp(*form)) {
+    if (!tools::ShowUp(*form)) {
         std::printf("zor: the window did not come up\n");
         return 1;
     }
     // To the left, out of the way of TORVIK's wizard, which comes up centred.
     form->move(40, 40);
-    if (!zor_test::Activate(*form)) {
+    if (!tools::Activate(*form)) {
         std::printf("zor: the window did not become active\n");
         return 1;
     }
     std::printf("zor: window up with %s\n", form->CurrentFile().c_str());
-    if (!zor_test::ChoosePort(*form, port)) {
+    if (!tools::ChoosePort(*form, port)) {
         std::printf("zor: the port menu does not list %s\n", port.c_str());
         return 1;
     }
     LoaderEnd loader;
     form->SetProgrammingObserver(&loader);
     const auto t0 = Clock::now();
-    zor_test::PressF9(*form);
+    tools::PressF9(*form);
     if (!form->ProgrammingRunning()) {
         std::printf("zor: F9 started nothing\n");
         return 1;
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
                 form->Controls().Program->isEnabled() ? "enabled" : "disabled");
     std::fflush(stdout);
 
-    const bool unlocked = zor_test::WaitUntilUnlocked(*form, std::chrono::minutes(5));
+    const bool unlocked = tools::WaitUntilUnlocked(*form, std::chrono::minutes(5));
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     if (!unlocked) {
         std::printf("zor: still locked after 5 minutes\n");

@@ -35,7 +35,7 @@ TEST(AboutBox, ShowsTheVersionTextAlsoWhenItIsEmpty) {
         EXPECT_EQ(Text(box, "VersionLabel"), "Version ");
         box.SetVersionText(version);
         box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, zor_test::kDeadlineMs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, tools::kDeadlineMs));
         EXPECT_EQ(Text(box, "VersionLabel"), version);
         EXPECT_EQ(Text(box, "Label1"), "ZOR");
         EXPECT_EQ(Text(box, "Label2"), kAboutLine);
@@ -48,7 +48,7 @@ TEST(AboutBox, TheVersionTextIsShownAsTheFileHoldsItEvenWhenItLooksLikeMarkup) {
     zor::TAboutForm box;
     box.SetVersionText("<b>1.4.2</b> beta");
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, zor_test::kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, tools::kDeadlineMs));
     // What the line shows, as a screen reader reads it out.
     QAccessibleInterface* shown =
         QAccessible::queryAccessibleInterface(box.findChild<QLabel*>("VersionLabel"));
@@ -60,7 +60,7 @@ TEST(AboutBox, TheLinksShowTheirTextsInTheVersionLinesSizeAndOpenTheirTargets) {
     test_support::FakeShell shell;
     zor::TAboutForm box;
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, zor_test::kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, tools::kDeadlineMs));
     auto* web = box.findChild<QLabel*>("InternetLabel");
     auto* mail = box.findChild<QLabel*>("EMailLabel");
     auto* version = box.findChild<QLabel*>("VersionLabel");
@@ -84,7 +84,7 @@ TEST(AboutBox, TheLinksShowTheirTextsInTheVersionLinesSizeAndOpenTheirTargets) {
 TEST(AboutBox, EnterClosesTheBox) {
     zor::TAboutForm box;
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, zor_test::kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, tools::kDeadlineMs));
     QTest::keyClick(&box, Qt::Key_Return);
     EXPECT_FALSE(box.isVisible());
 }

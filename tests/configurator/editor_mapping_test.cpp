@@ -46,7 +46,7 @@ paramset::ParameterBlock MappedByTheModel(const paramset::ParameterBlock& block,
 }
 
 std::string Example(const std::string& name) {
-    return test_support::SourceDir() + "/examples/" + name;
+    return tools::SourceDir() + "/examples/" + name;
 }
 
 TEST(EditorMappingTest, EachExampleSetComesBackFromTheEditorsAsTheModelMapsIt) {

@@ -30,7 +30,7 @@
 namespace {
 
 using platform::MessageAnswer;
-using test_support::ReadFile;
+using tools::ReadFile;
 using zor_test::Eventually;
 using zor_test::OpenWithDialog;
 using zor_test::ZorStart;
@@ -252,10 +252,9 @@ TEST(SaveQuestion, NoThenTheSetNotReplacedLeavesItModifiedOnEveryRoad) {
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         ZorStart start;
-        std::unique_ptr<test_support::SimulatedBox> box;
+        std::unique_ptr<sim::SimulatedBox> box;
         if (road.box.reports.on) {
-            box = std::make_unique<test_support::SimulatedBox>(start.env.Devices(), "ttyUSB0",
-                                                               road.box);
+            box = std::make_unique<sim::SimulatedBox>(start.env.Devices(), "ttyUSB0", road.box);
             start.StorePort("ttyUSB0");
         }
         // The refused file was a good one when it was last left, so it is
@@ -264,7 +263,7 @@ TEST(SaveQuestion, NoThenTheSetNotReplacedLeavesItModifiedOnEveryRoad) {
         const std::string mine = start.Example("road-bike-gsf.ini");
         auto form = start.Show({bad});
         OpenWithDialog(start, *form, mine);
-        test_support::WriteFile(bad, "[Settings]\r\nId={0}\r\n");
+        tools::WriteFile(bad, "[Settings]\r\nId={0}\r\n");
         zor_test::TypeDescription(*form, " changed");
         const std::string edited = zor_test::EditorState(*form);
 
@@ -345,8 +344,7 @@ TEST(FailedSave, IsReportedKeepsTheOldFileAndTheSetStaysModified) {
         const std::string folder = start.Files() + "/sets";
         std::filesystem::create_directory(folder);
         const std::string path = folder + "/set.ini";
-        test_support::WriteFile(
-            path, ReadFile(test_support::SourceDir() + "/examples/road-bike-gsf.ini"));
+        tools::WriteFile(path, ReadFile(tools::SourceDir() + "/examples/road-bike-gsf.ini"));
         const std::string before = ReadFile(path);
         auto form = start.Show({path});
         zor_test::TypeDescription(*form, " changed");

@@ -34,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::ScopedEnv;
-using test_support::TempDir;
+using tools::TempDir;
 using zor::ProgrammingStart;
 using zor_test::kRecordingLoader;
 
@@ -66,14 +66,14 @@ protected:
     }
 
     void InstallLoader(const char* script = kRecordingLoader, int mode = 0755) {
-        test_support::WriteFile(order.loaderPath, script);
+        tools::WriteFile(order.loaderPath, script);
         chmod(order.loaderPath.c_str(), static_cast<mode_t>(mode));
     }
 
     // Waits (with a deadline) until the run has ended and joins it, as the
     // window's timer does.
     bool Finish() {
-        const auto end = std::chrono::steady_clock::now() + zor_test::kDeadline;
+        const auto end = std::chrono::steady_clock::now() + tools::kDeadline;
         while (std::chrono::steady_clock::now() < end) {
             if (run.JoinIfDone()) {
                 return true;
@@ -87,7 +87,7 @@ protected:
 
     // Waits (with a deadline) until the file exists.
     static bool Appears(const std::string& path) {
-        const auto end = std::chrono::steady_clock::now() + zor_test::kDeadline;
+        const auto end = std::chrono::steady_clock::now() + tools::kDeadline;
         while (!fs::exists(path)) {
             if (std::chrono::steady_clock::now() >= end) {
                 return false;
@@ -133,7 +133,7 @@ TEST_F(LoaderRunTest, LoaderGetsPortAndCompleteSetInPrivateFileThatIsRemovedAfte
     // The loader read the whole set, as the writer makes its file.
     const std::string reference = record_ / "reference.ini";
     ASSERT_TRUE(paramset::WriteParameterFile(order.block, reference));
-    EXPECT_EQ(test_support::ReadFile(Recorded("set.ini")), test_support::ReadFile(reference));
+    EXPECT_EQ(tools::ReadFile(Recorded("set.ini")), tools::ReadFile(reference));
     paramset::ParameterSet read{};
     EXPECT_TRUE(paramset::ReadParameterFile(read, Recorded("set.ini")));
     EXPECT_EQ(read.Block.CylinderCount, 2);
@@ -218,7 +218,7 @@ TEST_F(LoaderRunTest, RunThatCannotStartLeavesNoFileAndNoThread) {
     TempDir holder;
     const std::string missing = holder / "gone";
     const std::string regularFile = holder / "file";
-    test_support::WriteFile(regularFile, "x");
+    tools::WriteFile(regularFile, "x");
     struct Case {
         const char* what;
         std::optional<std::string> tmpdir;
@@ -348,12 +348,12 @@ TEST_F(LoaderRunTest, EndNowKillsALoaderThatDoesNotEndInTime) {
 TEST(LoaderPath, BesideZorAsInvokedElseBesideItsRealPath) {
     TempDir package;
     TempDir bin;
-    test_support::WriteFile(package / "zor", "");
-    test_support::WriteFile(package / "torvik.bin", "");
+    tools::WriteFile(package / "zor", "");
+    tools::WriteFile(package / "torvik.bin", "");
     fs::create_symlink(package / "zor", bin / "zor");
     const std::string viaLink = bin / "zor";
     EXPECT_EQ(zor::LoaderPath(viaLink.c_str()), package / "torvik.bin");
-    test_support::WriteFile(bin / "torvik.bin", "");
+    tools::WriteFile(bin / "torvik.bin", "");
     EXPECT_EQ(zor::LoaderPath(viaLink.c_str()), bin / "torvik.bin");
 }
 

@@ -129,7 +129,7 @@ protected:
 
     const zor::Ui::TMainForm& C() const { return w.C(); }
 
-    test_support::TempDir files;
+    tools::TempDir files;
     ZorStart w;
 };
 
@@ -265,11 +265,11 @@ TEST_F(MainFormTest, AFieldIsNotLeftWhileAnotherWindowIsActive) {
     other.resize(100, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, tools::kDeadlineMs));
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "0");
     other.hide();
     w.Form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Form(), kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Form(), tools::kDeadlineMs));
     EXPECT_EQ(Focused(), C().IgnitionCycleSizeComboBox);
     QTest::keyClick(C().IgnitionCycleSizeComboBox, Qt::Key_Tab);
     EXPECT_EQ(Text(*C().IgnitionCycleSizeComboBox), "720 (standard)");

@@ -23,11 +23,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::TempDir;
+using tools::TempDir;
 
 sim::BoxConfig ExampleBox() {
     sim::BoxConfig config;
-    config.identity.deviceInfo = test_support::kExampleBoxDeviceInfo;
+    config.identity.deviceInfo = tools::kExampleBoxDeviceInfo;
     return config;
 }
 
@@ -54,26 +54,24 @@ protected:
     // The box's pages: the firmware, and as page 0xDD exactly the block that
     // sennox makes from the set in setFile; no temporary file left.
     void ExpectBoxHoldsFirmwareAndSetOf(const std::string& setFile) {
-        const std::optional<zor_test::Page> expected = zor_test::SennoxParameterPage(setFile);
+        const std::optional<tools::Page> expected = tools::SennoxParameterPage(setFile);
         ASSERT_TRUE(expected.has_value());
         box.Stop();
         const auto pages = box.With([](sim::BoxProtocol& p) { return p.Pages('N'); });
         ASSERT_EQ(pages.count(0xDD), 1u);
         EXPECT_TRUE(std::equal(expected->begin(), expected->end(), pages.at(0xDD).begin()));
         const auto firmware = box.With([](sim::BoxProtocol& p) { return p.Pages('L'); });
-        EXPECT_EQ(firmware.size(), test_support::MakeExampleFirmware().FirmwareBlocks.size());
+        EXPECT_EQ(firmware.size(), tools::MakeExampleFirmware().FirmwareBlocks.size());
         EXPECT_TRUE(zor_test::TemporaryFiles(tmp.Path(), {"ZOR", "TVK"}).empty());
     }
-    std::string Example() const {
-        return test_support::SourceDir() + "/examples/road-bike-gsf.ini";
-    }
+    std::string Example() const { return tools::SourceDir() + "/examples/road-bike-gsf.ini"; }
 
-    zor_test::LoaderPackage package;
+    tools::LoaderPackage package;
     TempDir tmp;
     TempDir sets;
     zor_test::ZorStart zor{
         {.package = package.Folder(), .childEnvironment = {{"TMPDIR", tmp.Path()}}}};
-    test_support::SimulatedBox box{zor.env.Devices(), "ttyUSB0", ExampleBox()};
+    sim::SimulatedBox box{zor.env.Devices(), "ttyUSB0", ExampleBox()};
     EndRecorder ended;
 };
 
@@ -87,7 +85,7 @@ TEST_F(ProgrammingRoad, BoxStoresFirmwareAndExactlyTheBlockSennoxMakesFromTheSet
 
     zor::LoaderRun run(&ended);
     ASSERT_EQ(run.Start(order).status, zor::ProgrammingStart::Started);
-    const auto deadline = std::chrono::steady_clock::now() + zor_test::kDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + tools::kDeadline;
     while (!run.JoinIfDone() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -111,7 +109,7 @@ TEST_F(ProgrammingRoad, ZorWithF9ProgramsTheSetInItsEditorThroughTorvikAndSennox
     form->SetProgrammingObserver(&ended);
     dialogs.Choose(example);
     form->Controls().Open->trigger();
-    ASSERT_TRUE(zor_test::ChoosePort(*form, box.PortName()));
+    ASSERT_TRUE(tools::ChoosePort(*form, box.PortName()));
     // The set as the editors hold it, saved by the user, is what SENNOX
     // converts for the comparison.
     const std::string saved = sets / "saved.ini";
@@ -119,7 +117,7 @@ TEST_F(ProgrammingRoad, ZorWithF9ProgramsTheSetInItsEditorThroughTorvikAndSennox
     form->Controls().SaveAs->trigger();
     ASSERT_TRUE(fs::exists(saved));
 
-    zor_test::PressF9(*form);
+    tools::PressF9(*form);
     EXPECT_TRUE(form->ProgrammingActive());
     EXPECT_FALSE(form->Controls().Exit->isEnabled());
     ASSERT_TRUE(zor_test::Eventually([&] { return !form->ProgrammingRunning(); }))

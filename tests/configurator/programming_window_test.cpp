@@ -40,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::ScopedEnv;
-using test_support::TempDir;
+using tools::TempDir;
 using zor_test::Eventually;
 
 class ProgrammingWindow : public ::testing::Test {
@@ -52,7 +52,7 @@ protected:
     ~ProgrammingWindow() override {
         if (form_) {
             // A run the test left is let go before the window goes.
-            test_support::WriteFile(record_ / "release", "");
+            tools::WriteFile(record_ / "release", "");
             EXPECT_TRUE(Eventually([&] { return !form_->ProgrammingRunning(); }));
             form_->close();
             form_.reset();
@@ -60,7 +60,7 @@ protected:
     }
 
     void InstallLoader(const char* script, int mode = 0755) {
-        test_support::WriteFile(program_ / "torvik.bin", script);
+        tools::WriteFile(program_ / "torvik.bin", script);
         chmod((program_ / "torvik.bin").c_str(), static_cast<mode_t>(mode));
     }
 
@@ -71,9 +71,9 @@ protected:
     }
     const zor::Ui::TMainForm& Ui() const { return form_->Controls(); }
     void ChoosePort(const std::string& port) {
-        EXPECT_TRUE(zor_test::ChoosePort(*form_, port)) << "the port menu does not list " << port;
+        EXPECT_TRUE(tools::ChoosePort(*form_, port)) << "the port menu does not list " << port;
     }
-    void PressF9() { zor_test::PressF9(*form_); }
+    void PressF9() { tools::PressF9(*form_); }
 
     // The run ends and the window has unlocked itself at a timer tick.
     void ExpectRunEndsAndWindowUnlocks() {
@@ -170,7 +170,7 @@ TEST_F(ProgrammingWindow, DuringARunTheWindowIsLockedAndStaysOpen) {
     EXPECT_FALSE(form_->close());
     EXPECT_TRUE(form_->isVisible());
 
-    test_support::WriteFile(record_ / "release", "");
+    tools::WriteFile(record_ / "release", "");
     ExpectRunEndsAndWindowUnlocks();
     // The run is over and the window's tick has seen it end: a loader the
     // presses had started would have recorded its start by now.
@@ -194,7 +194,7 @@ TEST_F(ProgrammingWindow, TheHardwareCommandsAreLockedDuringARunAndUnlockedAfter
     }
     EXPECT_FALSE(Ui().PortComboBox->isEnabled());
 
-    test_support::WriteFile(record_ / "release", "");
+    tools::WriteFile(record_ / "release", "");
     ExpectRunEndsAndWindowUnlocks();
     for (const QAction* action : commands) {
         EXPECT_TRUE(action->isEnabled()) << platform::FromQString(action->text());
@@ -206,7 +206,7 @@ TEST_F(ProgrammingWindow, TheHardwareCommandsAreLockedDuringARunAndUnlockedAfter
 TEST_F(ProgrammingWindow, RunsThatCannotStartShowWhyAndStartNothing) {
     TempDir other;
     const std::string regularFile = other / "file";
-    test_support::WriteFile(regularFile, "");
+    tools::WriteFile(regularFile, "");
     struct Case {
         const char* what;
         std::optional<std::string> tmpdir;
@@ -355,12 +355,12 @@ TEST_F(ProgrammingWindow, CommentIsTheAutomaticDescriptionCutToItsLengthOrTheUse
 // TORVIK is handed the editors' set alone: what the set's file holds beyond
 // it (the converter's title and gear lever) stays out of the temporary file.
 TEST_F(ProgrammingWindow, TheLoaderGetsTheSetWithoutWhatItsFileHoldsBeyondIt) {
-    Start({test_support::SourceDir() + "/examples/gear-lever.ini"});
+    Start({tools::SourceDir() + "/examples/gear-lever.ini"});
     ChoosePort("ttyUSB0");
     PressF9();
     ASSERT_TRUE(Eventually([&] { return LoaderStarted(); }));
     ExpectRunEndsAndWindowUnlocks();
-    const std::string handed = test_support::ReadFile(record_ / "set.ini");
+    const std::string handed = tools::ReadFile(record_ / "set.ini");
     EXPECT_EQ(handed.find("GearLever"), std::string::npos) << handed;
     EXPECT_EQ(handed.find("Title"), std::string::npos) << handed;
     paramset::ParameterSet set{};
@@ -372,7 +372,7 @@ TEST_F(ProgrammingWindow, TheLoaderGetsTheSetWithoutWhatItsFileHoldsBeyondIt) {
 // check first: a GSF speed above the RLF speed is corrected, and the set the
 // loader gets holds the corrected pair the fields show.
 TEST_F(ProgrammingWindow, ValueBeingTypedPassesItsExitCheckBeforeTheSetIsWritten) {
-    Start({test_support::SourceDir() + "/examples/road-bike-gsf.ini"});
+    Start({tools::SourceDir() + "/examples/road-bike-gsf.ini"});
     ChoosePort("ttyUSB0");
     QComboBox* start = Ui().StartComboBox;
     QComboBox* stop = Ui().StopComboBox;

@@ -44,7 +44,7 @@ sim::BoxConfig Reporting() {
 // ZOR with a box on ttyUSB0 as its chosen port.
 struct ReadingZor {
     explicit ReadingZor(sim::BoxConfig config = Reporting(), bool autoUpdate = false) {
-        box = std::make_unique<test_support::SimulatedBox>(start.env.Devices(), "ttyUSB0", config);
+        box = std::make_unique<sim::SimulatedBox>(start.env.Devices(), "ttyUSB0", config);
         start.StorePort("ttyUSB0");
         start.StoreZor({{"AutoUpdatePort", autoUpdate ? 1u : 0u}});
         form = start.Show();
@@ -53,7 +53,7 @@ struct ReadingZor {
     void Read() { QTest::mouseClick(form->ToolButtons().ReadToolButton, Qt::LeftButton); }
 
     ZorStart start;
-    std::unique_ptr<test_support::SimulatedBox> box;
+    std::unique_ptr<sim::SimulatedBox> box;
     std::unique_ptr<zor::TMainForm> form;
 };
 
@@ -129,7 +129,7 @@ TEST(ReadDialog, TheBoxsSetCarriesNothingOfTheFileOpenBeforeIt) {
     zor.start.dialogs.Choose(path);
     zor.form->Controls().Save->trigger(); // a set without a file asks for one
     ASSERT_EQ(zor.form->CurrentFile(), path);
-    const std::string saved = test_support::ReadFile(path);
+    const std::string saved = tools::ReadFile(path);
     EXPECT_NE(saved.find("Comment=Road 4 cyl\r\n"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("GearLever"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("Title"), std::string::npos) << saved;
@@ -220,12 +220,12 @@ TEST(ReadDialog, APortThatVanishesWhileTheDialogWaitsEndsTheReaderWithoutAHang) 
 TEST(ReadDialog, ThePortChosenByTheAutomaticUpdateMovesTheReader) {
     sim::BoxConfig silent;
     ReadingZor zor(silent, /*autoUpdate=*/true);
-    std::unique_ptr<test_support::SimulatedBox> second;
+    std::unique_ptr<sim::SimulatedBox> second;
     OnModalBox<zor::TReadForm> dialog([&](zor::TReadForm& form) {
         const auto& c = form.Controls();
         EXPECT_EQ(form.ListeningPort(), "ttyUSB0");
-        second = std::make_unique<test_support::SimulatedBox>(zor.start.env.Devices(), "ttyUSB1",
-                                                              Reporting());
+        second =
+            std::make_unique<sim::SimulatedBox>(zor.start.env.Devices(), "ttyUSB1", Reporting());
         ASSERT_TRUE(Eventually([&] { return c.OkButton->isEnabled(); }));
         EXPECT_EQ(Text(c.PortLabel), "ttyUSB1");
         EXPECT_EQ(form.PortName(), "ttyUSB1");

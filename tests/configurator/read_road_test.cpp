@@ -19,13 +19,13 @@ namespace {
 using zor_test::Eventually;
 
 TEST(ReadRoad, AFreshZorReadsBackTheSetThatZorProgrammed) {
-    zor_test::LoaderPackage package;
+    tools::LoaderPackage package;
     // TORVIK looks for the port where ZOR does.
     zor_test::ZorStart start({.package = package.Folder(), .childEnvironment = {}});
     sim::BoxConfig config;
-    config.identity.deviceInfo = test_support::kExampleBoxDeviceInfo;
+    config.identity.deviceInfo = tools::kExampleBoxDeviceInfo;
     config.reports.on = true;
-    test_support::SimulatedBox box(start.env.Devices(), "ttyUSB0", config);
+    sim::SimulatedBox box(start.env.Devices(), "ttyUSB0", config);
     start.StorePort("ttyUSB0");
     start.StoreZor({{"AutoUpdatePort", 0u}});
 

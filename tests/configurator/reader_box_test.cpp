@@ -29,8 +29,8 @@ bool AllSix(TLineMessageReader& reader, std::chrono::milliseconds deadline) {
 
 // Waits (at most the deadline) until the box has begun its count-th report
 // cycle: the ones before it and their pauses have passed.
-bool CyclesSent(test_support::SimulatedBox& box, std::uint64_t count) {
-    const auto end = std::chrono::steady_clock::now() + zor_test::kDeadline;
+bool CyclesSent(sim::SimulatedBox& box, std::uint64_t count) {
+    const auto end = std::chrono::steady_clock::now() + tools::kDeadline;
     while (box.With([](sim::BoxProtocol& p) { return p.ReportCycles(); }) < count) {
         if (std::chrono::steady_clock::now() >= end) {
             return false;
@@ -76,12 +76,12 @@ TEST(ReaderAndBox, TheSixKindsOfTheBoxArriveDespiteItsFaults) {
         sim::BoxConfig config;
         config.reports = row.reports;
         config.reports.on = true;
-        test_support::SimulatedBox box("ttyRB0", config);
+        sim::SimulatedBox box("ttyRB0", config);
         TLineMessageReader reader;
         ASSERT_TRUE(reader.Open(box.PortName().c_str()));
         ASSERT_TRUE(reader.StartThread());
         if (row.missing.empty()) {
-            ASSERT_TRUE(AllSix(reader, zor_test::kDeadline));
+            ASSERT_TRUE(AllSix(reader, tools::kDeadline));
         } else {
             // Three whole cycles (the fourth has begun), then the rest
             // must be there.
@@ -109,7 +109,7 @@ TEST(ReaderAndBox, ACycleBelowTheThresholdBeforeEachPauseIsNeverRead) {
     config.reports.text['C'] = "Cx";
     config.reports.text['M'] = "M1 N2";
     config.reports.text['A'] = "A1 V1.2.3";
-    test_support::SimulatedBox box("ttyRB1", config);
+    sim::SimulatedBox box("ttyRB1", config);
     ASSERT_LT(sim::ReportCycle(config.reports, config.identity, config.parameterPage, 0).size(),
               TLineMessageReader::kReadThreshold);
     TLineMessageReader reader;

@@ -17,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ReadFile;
+using tools::ReadFile;
 using zor_test::OpenWithDialog;
 using zor_test::ZorStart;
 
@@ -29,7 +29,7 @@ constexpr int kSennoxMs = 20000;
 std::string SennoxData(const std::string& input) {
     const timespec times[2] = {{946684860, 0}, {946684860, 0}};
     EXPECT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0) << input;
-    const std::string sennox = test_support::BinDir() + "/sennox";
+    const std::string sennox = tools::BinDir() + "/sennox";
     const std::string output = input + ".dat";
     std::string said;
     platform::ProcessOptions options;
@@ -51,8 +51,7 @@ std::string SennoxData(const std::string& input) {
 
 std::vector<std::string> ExampleSets() {
     std::vector<std::string> names;
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(test_support::SourceDir()) / "examples")) {
+    for (const auto& entry : fs::directory_iterator(fs::path(tools::SourceDir()) / "examples")) {
         if (entry.path().extension() == ".ini") {
             names.push_back(entry.path().filename().string());
         }

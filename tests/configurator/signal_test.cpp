@@ -37,11 +37,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-using zor_test::kDeadline;
+using tools::kDeadline;
 
 sim::BoxConfig ExampleBox() {
     sim::BoxConfig config;
-    config.identity.deviceInfo = test_support::kExampleBoxDeviceInfo;
+    config.identity.deviceInfo = tools::kExampleBoxDeviceInfo;
     return config;
 }
 
@@ -76,8 +76,8 @@ std::string SignalName(int signal) {
     return signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
 }
 
-zor_test::LoaderPackageSpec WaitingLoader() {
-    zor_test::LoaderPackageSpec spec;
+tools::LoaderPackageSpec WaitingLoader() {
+    tools::LoaderPackageSpec spec;
     spec.extraConfig = "StartPage=2\n";
     return spec;
 }
@@ -90,8 +90,7 @@ protected:
     void SetUp() override {
         fs::create_symlink(ZOR_SIGNAL_DRIVER, package / "zor");
         set = sets / "road-bike-gsf.ini";
-        test_support::WriteFile(
-            set, test_support::ReadFile(test_support::SourceDir() + "/examples/road-bike-gsf.ini"));
+        tools::WriteFile(set, tools::ReadFile(tools::SourceDir() + "/examples/road-bike-gsf.ini"));
     }
     void TearDown() override {
         if (zor.Running()) {
@@ -157,11 +156,11 @@ protected:
         }
     }
 
-    zor_test::LoaderPackage package{WaitingLoader()};
-    test_support::TempDir config;
-    test_support::TempDir tmp;
-    test_support::TempDir sets;
-    test_support::SimulatedBox box{"ttyUSB0", ExampleBox()};
+    tools::LoaderPackage package{WaitingLoader()};
+    tools::TempDir config;
+    tools::TempDir tmp;
+    tools::TempDir sets;
+    sim::SimulatedBox box{"ttyUSB0", ExampleBox()};
     std::string set;
     platform::Process zor;
 
@@ -178,13 +177,13 @@ class SignalWhileTheUserWorks : public ZorEndedBySignal,
 // is never answered for the user, and the set's file stays as it was.
 TEST_P(SignalWhileTheUserWorks, StoresWhatACloseStoresAndKeepsNoChange) {
     const auto [signal, what] = GetParam();
-    const std::string before = test_support::ReadFile(set);
+    const std::string before = tools::ReadFile(set);
     Start(what);
     const std::string last = what == "idle" ? "shown" : what == "edit" ? "edited" : "asking";
     ASSERT_TRUE(Said(last)) << Output();
     EXPECT_TRUE(EndWith(signal)) << "ended by signal " << zor.Result().termSignal;
     ExpectTheCloseStored("");
-    EXPECT_EQ(test_support::ReadFile(set), before) << "the changes are not saved";
+    EXPECT_EQ(tools::ReadFile(set), before) << "the changes are not saved";
     EXPECT_EQ(std::distance(fs::directory_iterator(sets.Path()), {}), 1)
         << "nothing else was written beside the set";
 }

@@ -15,8 +15,8 @@ namespace {
 
 class StoredSettings : public ::testing::Test {
 protected:
-    test_support::TempDir config_;
-    test_support::TempDir files_;
+    tools::TempDir config_;
+    tools::TempDir files_;
     test_support::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
 
     platform::RegistryKey Key(const std::string& path) {
@@ -25,7 +25,7 @@ protected:
         return key;
     }
     std::string File(const std::string& name) {
-        test_support::WriteFile(files_ / name, "[Settings]\r\n");
+        tools::WriteFile(files_ / name, "[Settings]\r\n");
         return files_ / name;
     }
 };
@@ -113,7 +113,7 @@ TEST_F(StoredSettings, AChosenPortIsWrittenUnderTorviksKey) {
     WriteZorSettings(s, 0, 0);
     EXPECT_EQ(ReadZorSettings().port, "ttyACM1");
     const std::string file = config_ / "quillon/software/quillon/torvik/1.0/zor.reg";
-    EXPECT_NE(test_support::ReadFile(file).find("\"Port\"=\"ttyACM1\""), std::string::npos);
+    EXPECT_NE(tools::ReadFile(file).find("\"Port\"=\"ttyACM1\""), std::string::npos);
 }
 
 } // namespace

@@ -36,10 +36,10 @@ TEST(ReadVersionFile, TakesTheVersionOnlyWithTheRightId) {
         {"no file", "", false, "before"},
     };
     for (const Case& c : cases) {
-        test_support::TempDir dir;
+        tools::TempDir dir;
         const std::string path = dir / "zor.cfg";
         if (!c.content.empty()) {
-            test_support::WriteFile(path, c.content);
+            tools::WriteFile(path, c.content);
         }
         std::string version = "before";
         EXPECT_EQ(ReadVersionFile(path, version), c.valid) << c.what;
@@ -48,10 +48,10 @@ TEST(ReadVersionFile, TakesTheVersionOnlyWithTheRightId) {
 }
 
 TEST(VersionFilePath, FindsTheFileBesideTheRealProgramWhenStartedThroughALink) {
-    test_support::TempDir package;
-    test_support::TempDir bin;
-    test_support::WriteFile(package / "zor", "#!/bin/sh\n");
-    test_support::WriteFile(package / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.1"));
+    tools::TempDir package;
+    tools::TempDir bin;
+    tools::WriteFile(package / "zor", "#!/bin/sh\n");
+    tools::WriteFile(package / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.1"));
     std::filesystem::create_symlink(package / "zor", bin / "zor");
     EXPECT_EQ(VersionFilePath(bin / "zor", ".cfg"), package / "zor.cfg");
     std::string version;
@@ -59,7 +59,7 @@ TEST(VersionFilePath, FindsTheFileBesideTheRealProgramWhenStartedThroughALink) {
     EXPECT_EQ(version, "7.1");
 
     // A file beside the link itself comes first.
-    test_support::WriteFile(bin / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.2"));
+    tools::WriteFile(bin / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.2"));
     EXPECT_EQ(VersionFilePath(bin / "zor", ".cfg"), bin / "zor.cfg");
     // A program named otherwise looks for its own name's files.
     EXPECT_EQ(VersionFilePath(bin / "zor.bin", ".ini"), bin / "zor.ini");
@@ -68,10 +68,10 @@ TEST(VersionFilePath, FindsTheFileBesideTheRealProgramWhenStartedThroughALink) {
 // A link with a name of its own finds the real program's version file,
 // unless a file named after the link stands beside the link.
 TEST(VersionFilePath, ALinkWithAnotherNameFindsTheRealProgramsFile) {
-    test_support::TempDir package;
-    test_support::TempDir bin;
-    test_support::WriteFile(package / "zor", "#!/bin/sh\n");
-    test_support::WriteFile(package / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.1"));
+    tools::TempDir package;
+    tools::TempDir bin;
+    tools::WriteFile(package / "zor", "#!/bin/sh\n");
+    tools::WriteFile(package / "zor.cfg", VersionFile(std::string(kVersionFileId), "7.1"));
     std::filesystem::create_symlink(package / "zor", bin / "zor-conf");
     std::filesystem::create_symlink("zor", package / "zor-local");
     for (const std::string& link : {bin / "zor-conf", package / "zor-local"}) {
@@ -79,7 +79,7 @@ TEST(VersionFilePath, ALinkWithAnotherNameFindsTheRealProgramsFile) {
         EXPECT_TRUE(ReadVersionFile(VersionFilePath(link, ".cfg"), version)) << link;
         EXPECT_EQ(version, "7.1") << link;
     }
-    test_support::WriteFile(bin / "zor-conf.cfg", VersionFile(std::string(kVersionFileId), "7.2"));
+    tools::WriteFile(bin / "zor-conf.cfg", VersionFile(std::string(kVersionFileId), "7.2"));
     EXPECT_EQ(VersionFilePath(bin / "zor-conf", ".cfg"), bin / "zor-conf.cfg");
     EXPECT_EQ(VersionFilePath(bin / "zor-conf", ".ini"), bin / "zor-conf.ini")
         << "neither exists: the name beside the link";

@@ -14,7 +14,7 @@
 //   start.StoreZor({{"Left", 40u}});
 //   auto form = start.Show({"-q", start.Example("road-bike-gsf.ini")});
 //
-//   zor_test::LoaderPackage package;     // TORVIK and SENNOX for real
+//   tools::LoaderPackage package;        // TORVIK and SENNOX for real
 //   zor_test::ZorStart start({.package = package.Folder(),
 //                             .childEnvironment = {{"TMPDIR", tmp.Path()}}});
 //   auto form = start.ShowActive();      // shown and active: keys work
@@ -62,8 +62,9 @@ using test_support::Selected;
 
 // Waits while Qt works until condition() holds, at most deadline
 // (tests/support/eventually.h, with ZOR's deadline).
-inline ::testing::AssertionResult Eventually(const std::function<bool()>& condition,
-                                             std::chrono::milliseconds deadline = kDeadline) {
+inline ::testing::AssertionResult
+Eventually(const std::function<bool()>& condition,
+           std::chrono::milliseconds deadline = tools::kDeadline) {
     return test_support::Eventually(condition, deadline);
 }
 
@@ -74,7 +75,7 @@ class OnModalBox : public test_support::OnModalBox<Box> {
 public:
     explicit OnModalBox(std::function<void(Box&)> act, const char* file = __builtin_FILE(),
                         int line = __builtin_LINE())
-        : test_support::OnModalBox<Box>(std::move(act), kDeadline, file, line) {}
+        : test_support::OnModalBox<Box>(std::move(act), tools::kDeadline, file, line) {}
 };
 
 // The text a drop-down list shows.
@@ -172,13 +173,12 @@ public:
     // The folder for parameter-set files, and a file in it.
     const std::string& Files() const { return files_.Path(); }
     std::string File(const std::string& name, const std::string& content) const {
-        test_support::WriteFile(files_ / name, content);
+        tools::WriteFile(files_ / name, content);
         return files_ / name;
     }
     // A copy of one of the project's examples in the files folder.
     std::string Example(const std::string& name, const std::string& as = "") const {
-        const std::string content =
-            test_support::ReadFile(test_support::SourceDir() + "/examples/" + name);
+        const std::string content = tools::ReadFile(tools::SourceDir() + "/examples/" + name);
         EXPECT_FALSE(content.empty()) << name;
         return File(as.empty() ? name : as, content);
     }
@@ -198,14 +198,14 @@ public:
     // The window started with these arguments after the program's entry,
     // shown, its first show and its user message done.
     std::unique_ptr<zor::TMainForm> Show(const std::vector<std::string>& arguments = {}) const {
-        return test_support::ShowWindow<zor::TMainForm>(env.Start(arguments), kDeadlineMs);
+        return test_support::ShowWindow<zor::TMainForm>(env.Start(arguments), tools::kDeadlineMs);
     }
     // The same, and the active window, so that keys and the focus work as
     // for a user.
     std::unique_ptr<zor::TMainForm>
     ShowActive(const std::vector<std::string>& arguments = {}) const {
         auto form = Show(arguments);
-        EXPECT_TRUE(Activate(*form)) << "ZOR's window did not become active";
+        EXPECT_TRUE(tools::Activate(*form)) << "ZOR's window did not become active";
         QCoreApplication::processEvents();
         return form;
     }
@@ -240,7 +240,7 @@ private:
     }
 
     std::map<std::string, std::unique_ptr<test_support::ScopedEnv>> variables_;
-    test_support::TempDir files_;
+    tools::TempDir files_;
     std::unique_ptr<zor::TMainForm> window_;
 };
 

@@ -37,9 +37,9 @@ TEST(ConverterPaths, MergeTempName) {
 }
 
 TEST(ConverterPaths, FindFileNear) {
-    const test_support::TempDir temp;
+    const tools::TempDir temp;
     const fs::path dir = temp.Path();
-    test_support::WriteFile(dir / "fw.bin", "x");
+    tools::WriteFile(dir / "fw.bin", "x");
     fs::create_directory(dir / "sub.bin");
 
     std::string name = "fw.bin";

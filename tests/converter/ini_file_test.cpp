@@ -98,9 +98,9 @@ TEST(IniFile, AnEmptyOrUnreadableFileGivesEveryDefault) {
 }
 
 TEST(IniFile, APipePutInPlaceOfTheFileIsNotLoadedAndNotWaitedOn) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     const std::string path = dir / "set.ini";
-    test_support::WriteFile(path, "[Settings]\nId=1\n");
+    tools::WriteFile(path, "[Settings]\nId=1\n");
     IniFile ini;
     ini.Load(path.c_str());
     ASSERT_TRUE(ini.Loaded());

@@ -36,7 +36,7 @@ struct SennoxRun {
 class SennoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        binDir_ = test_support::BinDir();
+        binDir_ = tools::BinDir();
         oldCwd_ = fs::current_path();
         fs::current_path(dir_);
     }
@@ -73,13 +73,13 @@ protected:
     }
     // A loader script that records its arguments and joins its inputs.
     static void FakeLoader(const fs::path& p, int exitCode) {
-        test_support::WriteFile(
+        tools::WriteFile(
             p, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/" + p.filename().string() +
                    ".args\"\ncat \"$2\" \"$3\" > \"$4\"\nexit " + std::to_string(exitCode) + "\n");
         fs::permissions(p, fs::perms::owner_all);
     }
 
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path dir_{temp_.Path()};
     fs::path binDir_, oldCwd_;
 };
@@ -108,7 +108,7 @@ TEST_F(SennoxTest, DefaultExtensionsAndOutputNames) {
         {{"a.ini", "b.dat", "ignored", "more"}, "a.ini", "b.dat"},
     };
     for (const Case& c : cases) {
-        test_support::WriteFile(dir_ / c.input, kExample);
+        tools::WriteFile(dir_ / c.input, kExample);
         const SennoxRun r = Sennox(c.args);
         EXPECT_EQ(r.exitCode, 0) << c.input << r.out;
         EXPECT_EQ(r.out, "") << c.input;
@@ -120,7 +120,7 @@ TEST_F(SennoxTest, DefaultExtensionsAndOutputNames) {
 // An output name as long as the folder takes is written and replaced like
 // any other.
 TEST_F(SennoxTest, OutputsWithTheLongestNamesAreWritten) {
-    test_support::WriteFile(dir_ / "set.ini", kExample);
+    tools::WriteFile(dir_ / "set.ini", kExample);
     for (const std::size_t length : {250u, 255u}) {
         const std::string out = std::string(length - 4, 'o') + ".dat";
         for (int round = 0; round < 2; ++round) {
@@ -148,20 +148,20 @@ TEST_F(SennoxTest, InputErrorsPrintTheirLineAndLeaveAnEmptyOutput) {
         {kHead + "CylinderCount=0\n", "Invalid cylinder count!"},
     };
     for (const Case& c : cases) {
-        test_support::WriteFile(dir_ / "set.ini", c.text);
+        tools::WriteFile(dir_ / "set.ini", c.text);
         const SennoxRun r = Sennox({"set.ini"});
         EXPECT_EQ(r.exitCode, 1) << c.message;
         EXPECT_EQ(r.out, c.message + "\n");
         ASSERT_TRUE(fs::exists(dir_ / "set.dat")) << c.message;
         EXPECT_EQ(fs::file_size(dir_ / "set.dat"), 0u) << c.message;
-        EXPECT_EQ(test_support::ReadFile(dir_ / "set.ini"), c.text);
+        EXPECT_EQ(tools::ReadFile(dir_ / "set.ini"), c.text);
     }
 }
 
 TEST_F(SennoxTest, AnInputAboveTheSizeCapIsInvalid) {
     std::string big = kExample;
     big.resize(1024 * 1024 + 1, '\n');
-    test_support::WriteFile(dir_ / "big.ini", big);
+    tools::WriteFile(dir_ / "big.ini", big);
     const SennoxRun r = Sennox({"big"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "Invalid input file!\n");
@@ -184,27 +184,27 @@ TEST_F(SennoxTest, AMissingInputCreatesNothing) {
 }
 
 TEST_F(SennoxTest, TheInputIsNeverItsOwnOutput) {
-    test_support::WriteFile(dir_ / "set.ini", kExample);
+    tools::WriteFile(dir_ / "set.ini", kExample);
     fs::create_symlink(dir_ / "set.ini", dir_ / "alias.ini");
     for (const char* output : {"set.ini", "./set.ini", "alias.ini"}) {
         const SennoxRun r = Sennox({"set.ini", output});
         EXPECT_EQ(r.exitCode, 1) << output;
         EXPECT_EQ(r.out, "Cannot create output file!\n") << output;
-        EXPECT_EQ(test_support::ReadFile(dir_ / "set.ini"), kExample) << output;
+        EXPECT_EQ(tools::ReadFile(dir_ / "set.ini"), kExample) << output;
     }
 }
 
 TEST_F(SennoxTest, TheFirmwareIsNeverTheOutput) {
     // Writing the data file over the firmware it names would destroy the
     // firmware before the merge could read it.
-    test_support::WriteFile(dir_ / "fw.bin", "FIRMWARE");
+    tools::WriteFile(dir_ / "fw.bin", "FIRMWARE");
     fs::create_symlink(dir_ / "fw.bin", dir_ / "alias.bin");
-    test_support::WriteFile(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
+    tools::WriteFile(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
     for (const char* output : {"fw.bin", "./fw.bin", "alias.bin"}) {
         const SennoxRun r = Sennox({"set", output});
         EXPECT_EQ(r.exitCode, 1) << output;
         EXPECT_EQ(r.out, "Cannot create output file!\n") << output;
-        EXPECT_EQ(test_support::ReadFile(dir_ / "fw.bin"), "FIRMWARE") << output;
+        EXPECT_EQ(tools::ReadFile(dir_ / "fw.bin"), "FIRMWARE") << output;
     }
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"alias.bin", "fw.bin", "set.ini"}));
 }
@@ -213,7 +213,7 @@ TEST_F(SennoxTest, TheFirmwareIsNeverTheOutputEvenWhenTheSetIsInvalid) {
     // An input error leaves an empty output; that output must still not be
     // the firmware the set names, nor may an overlong firmware name that
     // leads to it remove it.
-    test_support::WriteFile(dir_ / "fw.bin", "FIRMWARE");
+    tools::WriteFile(dir_ / "fw.bin", "FIRMWARE");
     std::string longName = "fw.bin";
     while (longName.size() <= 259) {
         longName = "./" + longName;
@@ -225,16 +225,16 @@ TEST_F(SennoxTest, TheFirmwareIsNeverTheOutputEvenWhenTheSetIsInvalid) {
         kExample + "Firmware=" + longName + "\n",
     };
     for (const std::string& set : sets) {
-        test_support::WriteFile(dir_ / "set.ini", set);
+        tools::WriteFile(dir_ / "set.ini", set);
         const SennoxRun r = Sennox({"set", "fw.bin"});
         EXPECT_EQ(r.exitCode, 1) << set;
         EXPECT_EQ(r.out, "Cannot create output file!\n") << set;
-        EXPECT_EQ(test_support::ReadFile(dir_ / "fw.bin"), "FIRMWARE") << set;
+        EXPECT_EQ(tools::ReadFile(dir_ / "fw.bin"), "FIRMWARE") << set;
     }
 }
 
 TEST_F(SennoxTest, AnOutputThatCannotBeCreated) {
-    test_support::WriteFile(dir_ / "set.ini", kExample);
+    tools::WriteFile(dir_ / "set.ini", kExample);
     fs::create_directory(dir_ / "out.dat");
     EXPECT_EQ(Sennox({"set", "missing/out.dat"}).out, "Cannot create output file!\n");
     EXPECT_EQ(Sennox({"set", "out.dat"}).out, "Cannot create output file!\n");
@@ -245,10 +245,10 @@ TEST_F(SennoxTest, AnOutputThatCannotBeCreated) {
 // not be opened for writing: the converter refuses it and it keeps its
 // content, also when the set names a firmware to merge.
 TEST_F(SennoxTest, AReadOnlyOutputIsRefusedAndKept) {
-    test_support::WriteFile(dir_ / "fw.bin", "FIRMWARE");
-    test_support::WriteFile(dir_ / "set.ini", kExample);
-    test_support::WriteFile(dir_ / "merge.ini", kExample + "Firmware=fw.bin\n");
-    test_support::WriteFile(dir_ / "out.dat", "earlier output");
+    tools::WriteFile(dir_ / "fw.bin", "FIRMWARE");
+    tools::WriteFile(dir_ / "set.ini", kExample);
+    tools::WriteFile(dir_ / "merge.ini", kExample + "Firmware=fw.bin\n");
+    tools::WriteFile(dir_ / "out.dat", "earlier output");
     ASSERT_EQ(chmod((dir_ / "out.dat").c_str(), 0444), 0);
     fs::create_symlink("out.dat", dir_ / "link.dat");
     const std::vector<std::string> before = Entries(dir_);
@@ -258,7 +258,7 @@ TEST_F(SennoxTest, AReadOnlyOutputIsRefusedAndKept) {
             const SennoxRun r = Sennox({set, output});
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_EQ(r.out, "Cannot create output file!\n");
-            EXPECT_EQ(test_support::ReadFile(dir_ / "out.dat"), "earlier output");
+            EXPECT_EQ(tools::ReadFile(dir_ / "out.dat"), "earlier output");
             EXPECT_TRUE(fs::is_symlink(dir_ / "link.dat"));
             EXPECT_EQ(Entries(dir_), before);
         }
@@ -266,7 +266,7 @@ TEST_F(SennoxTest, AReadOnlyOutputIsRefusedAndKept) {
 }
 
 TEST_F(SennoxTest, ADataFileThatCannotBeWrittenLeavesNoOutput) {
-    test_support::WriteFile(dir_ / "set.ini", kExample);
+    tools::WriteFile(dir_ / "set.ini", kExample);
     // A file-size limit of 512 bytes lets the output be created but not the
     // 792-byte data file be written (the signal for it is ignored, so the
     // write fails instead).
@@ -284,24 +284,24 @@ TEST_F(SennoxTest, ADataFileThatCannotBeWrittenLeavesNoOutput) {
 }
 
 TEST_F(SennoxTest, OverlongPathsAreRefusedWithoutOutput) {
-    test_support::WriteFile(dir_ / "set.ini", kExample);
+    tools::WriteFile(dir_ / "set.ini", kExample);
     const std::string longName(300, 'n');
     EXPECT_EQ(Sennox({longName}).exitCode, 1);
     EXPECT_EQ(Sennox({"set", longName}).exitCode, 1);
     // 256 characters plus ".ini" is one more than a path may hold.
     EXPECT_EQ(Sennox({std::string(256, 'n')}).exitCode, 1);
-    test_support::WriteFile(dir_ / "fw.ini", kHead + "Firmware=" + std::string(260, 'f') + "\n");
+    tools::WriteFile(dir_ / "fw.ini", kHead + "Firmware=" + std::string(260, 'f') + "\n");
     const SennoxRun r = Sennox({"fw"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"fw.ini", "set.ini"}));
 }
 
 TEST_F(SennoxTest, TheDataFileFieldByField) {
-    test_support::WriteFile(dir_ / "road.ini", kExample + "Title=Road bike 2006\n");
+    tools::WriteFile(dir_ / "road.ini", kExample + "Title=Road bike 2006\n");
     const timespec times[2] = {{946684860, 0}, {946684860, 0}}; // 2000-01-01 00:01:00 UTC
     ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "road.ini").c_str(), times, 0), 0);
     ASSERT_EQ(Sennox({"road"}).exitCode, 0);
-    const std::string file = test_support::ReadFile(dir_ / "road.dat");
+    const std::string file = tools::ReadFile(dir_ / "road.dat");
     ASSERT_EQ(file.size(), 792u);
     const auto* b = reinterpret_cast<const std::uint8_t*>(file.data());
     auto u16 = [&](std::size_t o) { return static_cast<unsigned>(b[o] | (b[o + 1] << 8)); };
@@ -378,7 +378,7 @@ TEST_F(SennoxTest, TheDataFileFieldByField) {
 }
 
 TEST_F(SennoxTest, WithoutTitleTheInputsBaseNameIsTheTitle) {
-    test_support::WriteFile(dir_ / "v1.0/touring bike.ini", kHead);
+    tools::WriteFile(dir_ / "v1.0/touring bike.ini", kHead);
     ASSERT_EQ(Sennox({"v1.0/touring bike"}).exitCode, 0);
     TBootloaderFile read;
     ASSERT_TRUE(read.Load((dir_ / "v1.0/touring bike.dat").string()));
@@ -389,7 +389,7 @@ TEST_F(SennoxTest, WithoutTitleTheInputsBaseNameIsTheTitle) {
 
 TEST_F(SennoxTest, AFirmwareThatDoesNotExistGivesTheDataFileAlone) {
     for (const char* fw : {"", "nowhere/fw.bin", "missing.bin"}) {
-        test_support::WriteFile(dir_ / "set.ini", kExample + "Firmware=" + std::string(fw) + "\n");
+        tools::WriteFile(dir_ / "set.ini", kExample + "Firmware=" + std::string(fw) + "\n");
         const SennoxRun r = Sennox({"set"});
         EXPECT_EQ(r.exitCode, 0) << fw;
         EXPECT_EQ(fs::file_size(dir_ / "set.dat"), 792u) << fw;
@@ -401,18 +401,18 @@ TEST_F(SennoxTest, TorvikcNextToTheConverterIsPreferred) {
     const fs::path sennox = CopyOfSennox();
     FakeLoader(dir_ / "bin" / "torvikc", 0);
     FakeLoader(dir_ / "bin" / "torvik", 0);
-    test_support::WriteFile(dir_ / "sets" / "fw.bin", "FIRMWARE");
-    test_support::WriteFile(dir_ / "sets" / "set.ini", kExample + "Firmware=fw.bin\n");
+    tools::WriteFile(dir_ / "sets" / "fw.bin", "FIRMWARE");
+    tools::WriteFile(dir_ / "sets" / "set.ini", kExample + "Firmware=fw.bin\n");
     const SennoxRun r = Sennox({"sets/set", "out/set.a.dat"}, sennox.string());
     // The output folder does not exist: nothing is merged.
     EXPECT_EQ(r.out, "Cannot create output file!\n");
     fs::create_directory(dir_ / "out");
     const SennoxRun ok = Sennox({"sets/set", "out/set.a.dat"}, sennox.string());
     EXPECT_EQ(ok.exitCode, 0) << ok.out;
-    EXPECT_EQ(test_support::ReadFile(dir_ / "bin" / "torvikc.args"),
+    EXPECT_EQ(tools::ReadFile(dir_ / "bin" / "torvikc.args"),
               "-m\nsets/fw.bin\nout/set.$fw\nout/set.a.dat\n");
     EXPECT_FALSE(fs::exists(dir_ / "bin" / "torvik.args"));
-    const std::string merged = test_support::ReadFile(dir_ / "out" / "set.a.dat");
+    const std::string merged = tools::ReadFile(dir_ / "out" / "set.a.dat");
     EXPECT_EQ(merged.substr(0, 8), "FIRMWARE");
     EXPECT_EQ(merged.size(), 8u + 792u);
     EXPECT_EQ(Entries(dir_ / "out"), std::vector<std::string>{"set.a.dat"});
@@ -421,19 +421,19 @@ TEST_F(SennoxTest, TorvikcNextToTheConverterIsPreferred) {
 TEST_F(SennoxTest, WithoutTorvikcTorvikNextToTheConverterMerges) {
     const fs::path sennox = CopyOfSennox();
     FakeLoader(dir_ / "bin" / "torvik", 0);
-    test_support::WriteFile(dir_ / "bin" / "fw.bin", "FW"); // found next to the program
-    test_support::WriteFile(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
+    tools::WriteFile(dir_ / "bin" / "fw.bin", "FW"); // found next to the program
+    tools::WriteFile(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
     const SennoxRun r = Sennox({"set"}, sennox.string());
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(test_support::ReadFile(dir_ / "bin" / "torvik.args"),
+    EXPECT_EQ(tools::ReadFile(dir_ / "bin" / "torvik.args"),
               "--merge\n" + (dir_ / "bin" / "fw.bin").string() + "\nset.$fw\nset.dat\n");
 }
 
 TEST_F(SennoxTest, AFailedMergeLeavesNeitherOutputNorTemporaryFile) {
     const fs::path sennox = CopyOfSennox();
-    test_support::WriteFile(dir_ / "fw.bin", "FW");
-    test_support::WriteFile(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
-    test_support::WriteFile(dir_ / "set.$fw", "an old temporary file");
+    tools::WriteFile(dir_ / "fw.bin", "FW");
+    tools::WriteFile(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
+    tools::WriteFile(dir_ / "set.$fw", "an old temporary file");
     // A loader that fails after writing something.
     FakeLoader(dir_ / "bin" / "torvikc", 3);
     SennoxRun r = Sennox({"set"}, sennox.string());
@@ -441,7 +441,7 @@ TEST_F(SennoxTest, AFailedMergeLeavesNeitherOutputNorTemporaryFile) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"bin", "fw.bin", "set.ini"}));
     // A loader that is killed by a signal.
-    test_support::WriteFile(dir_ / "bin" / "torvikc", "#!/bin/sh\nkill -KILL $$\n");
+    tools::WriteFile(dir_ / "bin" / "torvikc", "#!/bin/sh\nkill -KILL $$\n");
     r = Sennox({"set"}, sennox.string());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"bin", "fw.bin", "set.ini"}));
@@ -450,25 +450,25 @@ TEST_F(SennoxTest, AFailedMergeLeavesNeitherOutputNorTemporaryFile) {
     r = Sennox({"set"}, sennox.string());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"bin", "fw.bin", "set.ini"}));
-    EXPECT_EQ(test_support::ReadFile(dir_ / "fw.bin"), "FW");
+    EXPECT_EQ(tools::ReadFile(dir_ / "fw.bin"), "FW");
 }
 
 TEST_F(SennoxTest, TheTemporaryNameNeverDestroysTheInput) {
     const fs::path sennox = CopyOfSennox();
     FakeLoader(dir_ / "bin" / "torvikc", 0);
-    test_support::WriteFile(dir_ / "fw.bin", "FW");
+    tools::WriteFile(dir_ / "fw.bin", "FW");
     // set.$fw gives the output set.dat, whose temporary name is set.$fw.
     const std::string text = kExample + "Firmware=fw.bin\n";
-    test_support::WriteFile(dir_ / "set.$fw", text);
+    tools::WriteFile(dir_ / "set.$fw", text);
     const SennoxRun r = Sennox({"set.$fw"}, sennox.string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(test_support::ReadFile(dir_ / "set.$fw"), text);
+    EXPECT_EQ(tools::ReadFile(dir_ / "set.$fw"), text);
     EXPECT_FALSE(fs::exists(dir_ / "set.dat"));
     EXPECT_FALSE(fs::exists(dir_ / "bin" / "torvikc.args"));
 }
 
 TEST_F(SennoxTest, TheExamplesConvert) {
-    const std::string source = test_support::SourceDir();
+    const std::string source = tools::SourceDir();
     const std::pair<const char*, const char*> examples[] = {
         {"road-bike-gsf", "Sba9f-0001 C07 D00 R02 N01 I04-02d0 F2710-251c-"},
         {"road-bike-rbd",
@@ -491,9 +491,9 @@ TEST_F(SennoxTest, MergesThroughTorvikIntoOneCombinedFile) {
     if (!fs::exists(binDir_ / "torvik")) {
         GTEST_SKIP() << "torvik is not built";
     }
-    const TBootloaderFile firmware = test_support::MakeFirmware({.name = "ZOR 2.1", .blocks = 6});
-    test_support::WriteFile(dir_ / "fw.bin", test_support::Bytes(firmware));
-    test_support::WriteFile(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
+    const TBootloaderFile firmware = tools::MakeFirmware({.name = "ZOR 2.1", .blocks = 6});
+    tools::WriteFile(dir_ / "fw.bin", tools::Bytes(firmware));
+    tools::WriteFile(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
     const SennoxRun r = Sennox({"set.ini", "combined.bin"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"combined.bin", "fw.bin", "set.ini"}));
@@ -510,8 +510,8 @@ TEST_F(SennoxTest, AMergeThatTorvikRefusesFails) {
     if (!fs::exists(binDir_ / "torvik")) {
         GTEST_SKIP() << "torvik is not built";
     }
-    test_support::WriteFile(dir_ / "fw.bin", "not a bootloader file");
-    test_support::WriteFile(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
+    tools::WriteFile(dir_ / "fw.bin", "not a bootloader file");
+    tools::WriteFile(dir_ / "set.ini", kExample + "Firmware=fw.bin\n");
     const SennoxRun r = Sennox({"set"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"fw.bin", "set.ini"}));

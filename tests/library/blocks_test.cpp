@@ -37,7 +37,7 @@ TEST(Blocks, SectorBitsAtTheRegionEdges) {
 }
 
 TEST(Blocks, EveryBuiltBlockCarriesTheStandardCrc) {
-    TBL_PageVector pages = {test_support::MakePage(0x0FC0), test_support::MakePage(0x0C10)};
+    TBL_PageVector pages = {tools::MakePage(0x0FC0), tools::MakePage(0x0C10)};
     TBL_BlockVector blocks;
     BuildBlocks(pages, blocks);
     ASSERT_EQ(blocks.size(), 3u);
@@ -95,8 +95,8 @@ TEST(Blocks, PagesFromBlocksSkipTheIndexBlock) {
 }
 
 TEST(Blocks, PagesAndBlocksRoundTrip) {
-    TBL_PageVector pages = {test_support::MakePage(0x0C00), test_support::MakePage(0x0F80),
-                            test_support::MakePage(0x0FFF)};
+    TBL_PageVector pages = {tools::MakePage(0x0C00), tools::MakePage(0x0F80),
+                            tools::MakePage(0x0FFF)};
     TBL_BlockVector blocks;
     BuildBlocks(pages, blocks);
 
@@ -117,14 +117,14 @@ TEST(Blocks, PagesAndBlocksRoundTrip) {
 }
 
 TEST(MergePages, EmptySidesOnlySort) {
-    TBL_PageVector a = {test_support::MakePage(5), test_support::MakePage(2)};
+    TBL_PageVector a = {tools::MakePage(5), tools::MakePage(2)};
     MergePages(a, {});
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[0].page, 2u);
     EXPECT_EQ(a[1].page, 5u);
 
     TBL_PageVector empty;
-    const TBL_PageVector b = {test_support::MakePage(0xFFFFFFFF), test_support::MakePage(7)};
+    const TBL_PageVector b = {tools::MakePage(0xFFFFFFFF), tools::MakePage(7)};
     MergePages(empty, b);
     ASSERT_EQ(empty.size(), 2u);
     EXPECT_EQ(empty[0].page, 7u);
@@ -132,9 +132,9 @@ TEST(MergePages, EmptySidesOnlySort) {
 }
 
 TEST(MergePages, OnlyPresentBytesOverlay) {
-    TBL_PageVector a = {test_support::MakePage(9, 0x00)};
+    TBL_PageVector a = {tools::MakePage(9, 0x00)};
     std::memset(a[0].valid + 100, 0, 10); // some absent bytes in a stay absent
-    TBL_Page q = test_support::MakePage(9, 0xFF);
+    TBL_Page q = tools::MakePage(9, 0xFF);
     std::memset(q.valid + 16, 0, kPageSize - 16);
     const TBL_Page before = a[0];
 
@@ -152,9 +152,9 @@ TEST(MergePages, OnlyPresentBytesOverlay) {
 }
 
 TEST(MergePages, SecondPageWithTheSameNumberOverlaysTheAppendedCopy) {
-    TBL_PageVector a = {test_support::MakePage(1)};
-    TBL_Page first = test_support::MakePage(4, 0x11);
-    TBL_Page second = test_support::MakePage(4, 0x22);
+    TBL_PageVector a = {tools::MakePage(1)};
+    TBL_Page first = tools::MakePage(4, 0x11);
+    TBL_Page second = tools::MakePage(4, 0x22);
     std::memset(second.valid, 0, kPageSize);
     second.valid[3] = 0x01; // any nonzero flag counts as present
 

@@ -17,13 +17,13 @@
 
 namespace {
 
-using test_support::Bytes;
-using test_support::DataSpec;
-using test_support::FirmwareSpec;
-using test_support::MakeCombined;
-using test_support::MakeData;
-using test_support::MakeFirmware;
-using test_support::Parse;
+using tools::Bytes;
+using tools::DataSpec;
+using tools::FirmwareSpec;
+using tools::MakeCombined;
+using tools::MakeData;
+using tools::MakeFirmware;
+using tools::Parse;
 
 std::uint32_t U32At(const std::string& bytes, std::size_t offset) {
     return GetU32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
@@ -118,8 +118,8 @@ TEST(BootloaderFile, ScrambledDataHeaderGetsAFreshSeedOnEveryWrite) {
                                      .timeStamp = 123456,
                                      .AMin = 2,
                                      .AMax = 9,
-                                     .versionMin = test_support::Version(1, 2, 0, 0),
-                                     .versionMax = test_support::Version(1, 2, 0xFFFF, 0xFFFF),
+                                     .versionMin = tools::Version(1, 2, 0, 0),
+                                     .versionMax = tools::Version(1, 2, 0xFFFF, 0xFFFF),
                                      .device = {.FValue = 5, .FMask = 7},
                                      .seed = 0xCAFEF00D});
     const std::string first = Bytes(file);
@@ -276,7 +276,7 @@ TEST(BootloaderFileMerge, PagesAreOverlaidAndSorted) {
         EXPECT_EQ(a.DataBlocks[i + 1].page, order[i]);
         EXPECT_EQ(a.DataBlocks[i + 1].sequence, i + 1);
     }
-    const TBL_Page fromB = test_support::MakePage(0xFC3, 0x02);
+    const TBL_Page fromB = tools::MakePage(0xFC3, 0x02);
     EXPECT_EQ(std::memcmp(a.DataBlocks[3].data, fromB.data, kPageSize), 0);
     EXPECT_EQ(BlockCrc(a.DataBlocks[3]), a.DataBlocks[3].crc);
 }
@@ -287,8 +287,8 @@ TEST(BootloaderFileMerge, DataWithACopyOfItselfIsUnchanged) {
                   .AMax = 5,
                   .FValue = 4,
                   .FMask = 6,
-                  .versionMin = test_support::Version(1, 0, 0, 0),
-                  .versionMax = test_support::Version(2, 0, 0, 0),
+                  .versionMin = tools::Version(1, 0, 0, 0),
+                  .versionMax = tools::Version(2, 0, 0, 0),
                   .device = {.IMin = 3, .IMax = 8, .FValue = 1, .FMask = 3}};
     TBootloaderFile a = MakeData(spec);
     const TBootloaderFile copy = a;
@@ -418,7 +418,7 @@ TEST(BootloaderFile, SectionMergedAboveTheLimitIsNotWritten) {
 }
 
 TEST(BootloaderFileSave, EmptyFileSavesAsAnEmptyFile) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     TBootloaderFile empty;
     ASSERT_TRUE(empty.Save(dir / "empty.bin"));
     struct stat st {};
@@ -427,24 +427,24 @@ TEST(BootloaderFileSave, EmptyFileSavesAsAnEmptyFile) {
 }
 
 TEST(BootloaderFileSave, SavedFileLoadsBack) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     TBootloaderFile file = MakeCombined({.name = "saved"}, {.pages = {0xC00}});
     ASSERT_TRUE(file.Save(dir / "c.bin"));
     TBootloaderFile back;
     ASSERT_TRUE(back.Load(dir / "c.bin"));
     EXPECT_EQ(back.FirmwareName(), "saved");
-    EXPECT_EQ(test_support::ReadFile(dir / "c.bin"), Bytes(back));
+    EXPECT_EQ(tools::ReadFile(dir / "c.bin"), Bytes(back));
     EXPECT_FALSE(back.Load(dir / "missing.bin"));
     EXPECT_FALSE(back.Load(dir.Path())); // a folder is no file
 }
 
 TEST(BootloaderFileSave, FailedSaveLeavesNoPartialFileAndTheOldOneUntouched) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     TBootloaderFile file = MakeFirmware();
     EXPECT_FALSE(file.Save(dir / "no-such-folder/out.bin"));
 
     // A write that fails (a section too large to be read again) keeps the old file.
-    test_support::WriteFile(dir / "old.bin", "previous content");
+    tools::WriteFile(dir / "old.bin", "previous content");
     std::vector<std::uint32_t> pages;
     for (std::uint32_t p = 0; p < 4200; ++p) {
         pages.push_back(p);
@@ -452,19 +452,19 @@ TEST(BootloaderFileSave, FailedSaveLeavesNoPartialFileAndTheOldOneUntouched) {
     TBootloaderFile big = MakeData({.pages = {1}});
     TBL_PageVector many;
     for (std::uint32_t p : pages) {
-        many.push_back(test_support::MakePage(p));
+        many.push_back(tools::MakePage(p));
     }
     BuildBlocks(many, big.DataBlocks);
     EXPECT_FALSE(big.Save(dir / "old.bin"));
-    EXPECT_EQ(test_support::ReadFile(dir / "old.bin"), "previous content");
+    EXPECT_EQ(tools::ReadFile(dir / "old.bin"), "previous content");
 
     if (geteuid() != 0) { // root writes into read-only folders
         const std::string locked = dir / "locked";
         ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
-        test_support::WriteFile(locked + "/out.bin", "kept");
+        tools::WriteFile(locked + "/out.bin", "kept");
         ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
         EXPECT_FALSE(file.Save(locked + "/out.bin"));
-        EXPECT_EQ(test_support::ReadFile(locked + "/out.bin"), "kept");
+        EXPECT_EQ(tools::ReadFile(locked + "/out.bin"), "kept");
     }
 }
 
@@ -479,9 +479,9 @@ TEST(Scrambling, TablesAreTheFixedOnes) {
 }
 
 TEST(BootloaderFile, APipePutInPlaceOfTheFileIsRefusedWithoutWaitingForAWriter) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     const std::string path = dir / "fw.bin";
-    test_support::WriteFile(path, Bytes(MakeFirmware({.name = "ZOR 2.1", .blocks = 3})));
+    tools::WriteFile(path, Bytes(MakeFirmware({.name = "ZOR 2.1", .blocks = 3})));
     TBootloaderFile file;
     ASSERT_TRUE(file.Load(path));
     EXPECT_EQ(file.FirmwareName(), "ZOR 2.1");

@@ -12,10 +12,10 @@
 
 namespace {
 
-using test_support::Bytes;
-using test_support::MakeCombined;
-using test_support::MakeData;
-using test_support::MakeFirmware;
+using tools::Bytes;
+using tools::MakeCombined;
+using tools::MakeData;
+using tools::MakeFirmware;
 
 std::uint32_t U32At(const std::string& bytes, std::size_t offset) {
     return GetU32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset);
@@ -156,9 +156,9 @@ TEST(Archive, EmptyListIsNotWritten) {
     EXPECT_FALSE(none.Write(out));
     EXPECT_TRUE(out.str().empty());
 
-    test_support::TempDir dir;
+    tools::TempDir dir;
     EXPECT_FALSE(none.Save(dir / "none.bin"));
-    EXPECT_TRUE(test_support::ReadFile(dir / "none.bin").empty());
+    EXPECT_TRUE(tools::ReadFile(dir / "none.bin").empty());
 }
 
 TEST(Archive, AMemberWithoutSectionsIsNotWritten) {
@@ -170,14 +170,14 @@ TEST(Archive, AMemberWithoutSectionsIsNotWritten) {
     std::ostringstream out;
     EXPECT_FALSE(files.Write(out));
 
-    test_support::TempDir dir;
-    test_support::WriteFile(dir / "old.bin", "old");
+    tools::TempDir dir;
+    tools::WriteFile(dir / "old.bin", "old");
     EXPECT_FALSE(files.Save(dir / "old.bin"));
-    EXPECT_EQ(test_support::ReadFile(dir / "old.bin"), "old");
+    EXPECT_EQ(tools::ReadFile(dir / "old.bin"), "old");
 }
 
 TEST(Archive, SaveAndLoad) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     TBootloaderFiles files = Numbered(2);
     files.push_back(MakeData({.pages = {7}, .seed = 3}));
     ASSERT_TRUE(files.Save(dir / "all.bin"));
@@ -188,13 +188,13 @@ TEST(Archive, SaveAndLoad) {
     EXPECT_FALSE(back.Load(dir / "missing.bin"));
     EXPECT_TRUE(back.empty());
 
-    test_support::WriteFile(dir / "old.bin", "old");
+    tools::WriteFile(dir / "old.bin", "old");
     EXPECT_FALSE(files.Save(dir / "missing-folder/all.bin"));
 }
 
 TEST(Archive, WhatIsNoRegularFileIsNotLoadedAndNeverWaitedOn) {
     // A named pipe without a writer would hold an open for reading for ever.
-    test_support::TempDir dir;
+    tools::TempDir dir;
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
     TBootloaderFiles files = Numbered(1);
     TBootloaderFile file;
@@ -207,7 +207,7 @@ TEST(Archive, WhatIsNoRegularFileIsNotLoadedAndNeverWaitedOn) {
 }
 
 TEST(Archive, APipePutInPlaceOfTheArchiveIsRefusedWithoutWaitingForAWriter) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     const std::string path = dir / "all.bin";
     TBootloaderFiles files = Numbered(2);
     ASSERT_TRUE(files.Save(path));

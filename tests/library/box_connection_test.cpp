@@ -14,7 +14,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::SimulatedBox;
+using sim::SimulatedBox;
 
 constexpr auto kAnswerLimit = 20s; // generous: shared machine, sanitizers
 

@@ -5,13 +5,13 @@
 
 namespace {
 
-using test_support::DataSpec;
-using test_support::DeviceRanges;
-using test_support::FirmwareSpec;
-using test_support::MakeCombined;
-using test_support::MakeData;
-using test_support::MakeFirmware;
-using test_support::Version;
+using tools::DataSpec;
+using tools::DeviceRanges;
+using tools::FirmwareSpec;
+using tools::MakeCombined;
+using tools::MakeData;
+using tools::MakeFirmware;
+using tools::Version;
 
 TDeviceInfo Device(std::uint32_t value) {
     return {.M = value,

@@ -24,7 +24,7 @@ protected:
     }
 
 private:
-    test_support::TempDir dir_;
+    tools::TempDir dir_;
 };
 
 const char kIni[] = "[Settings]\r\n"

@@ -135,7 +135,7 @@ TEST(EnumSerialPorts, OnlyTerminalsOfTheFolderAreListed) {
 }
 
 TEST(ListSerialPorts, ListsTheTerminalsOfTheDeviceFolderSorted) {
-    test_support::TempDir dev;
+    tools::TempDir dev;
     const std::string previous = platform::SetDeviceFolderForTests(dev.Path());
     EXPECT_EQ(ListSerialPorts(), Names{});
     for (const char* name : {"ttyUSB1", "ttyACM0", "ttyUSB0"}) {
@@ -192,7 +192,7 @@ TEST(EnumSerialPorts, ProbesInProbingOrderWhenTheListDoesNotFit) {
 }
 
 TEST(EnumSerialPorts, AMissingDeviceFolderIsProbed) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     const char* old = std::getenv("ZOR_DEV_DIR");
     const std::string saved = old ? old : "";
     ::setenv("ZOR_DEV_DIR", (dir / "none").c_str(), 1);
@@ -219,7 +219,7 @@ TEST(EnumSerialPorts, NoBufferNoList) {
 }
 
 TEST(SystemPortList, SysfsDevicesWithoutEmptyUartSlots) {
-    test_support::TempDir sys;
+    tools::TempDir sys;
     const auto entry = [&](const std::string& name, bool device, const char* type) {
         std::filesystem::create_directories(sys / name);
         if (device) {

@@ -60,7 +60,7 @@ Steps Progress(std::size_t count) {
     return out;
 }
 
-using test_support::PagesOf;
+using tools::PagesOf;
 
 class ProgrammingRunTest : public LinkTest {
 protected:
@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(ProgrammingRunTest, FirmwareFileWritesOnlyLBlocksAndLeavesTheBootloader) {
-    const TBootloaderFile file = test_support::MakeFirmware({.blocks = 5});
+    const TBootloaderFile file = tools::MakeFirmware({.blocks = 5});
     Connect(0);
     const TProgrammingResult result = RunFile(file);
     EXPECT_TRUE(result.success);
@@ -111,7 +111,7 @@ TEST_F(ProgrammingRunTest, FirmwareFileWritesOnlyLBlocksAndLeavesTheBootloader) 
 }
 
 TEST_F(ProgrammingRunTest, DataFileWritesOnlyNBlocks) {
-    const TBootloaderFile file = test_support::MakeData({.pages = {0xFC0, 0xFC1, 0xFC2}});
+    const TBootloaderFile file = tools::MakeData({.pages = {0xFC0, 0xFC1, 0xFC2}});
     Connect(0);
     const TProgrammingResult result = RunFile(file);
     EXPECT_TRUE(result.success);
@@ -123,8 +123,7 @@ TEST_F(ProgrammingRunTest, DataFileWritesOnlyNBlocks) {
 }
 
 TEST_F(ProgrammingRunTest, CombinedFileWritesFirmwareThenXAThenData) {
-    const TBootloaderFile file =
-        test_support::MakeCombined({.blocks = 4}, {.pages = {0xFC0, 0xFC1}});
+    const TBootloaderFile file = tools::MakeCombined({.blocks = 4}, {.pages = {0xFC0, 0xFC1}});
     Connect(0);
     const TProgrammingResult result = RunFile(file);
     EXPECT_TRUE(result.success);
@@ -136,7 +135,7 @@ TEST_F(ProgrammingRunTest, CombinedFileWritesFirmwareThenXAThenData) {
 }
 
 TEST_F(ProgrammingRunTest, BlockRefusedTwiceIsAcceptedOnItsThirdAttempt) {
-    const TBootloaderFile file = test_support::MakeFirmware({.blocks = 3});
+    const TBootloaderFile file = tools::MakeFirmware({.blocks = 3});
     Connect(0);
     Box([](sim::BoxProtocol& p) {
         p.Script('L', Reply::Error(" busy"));
@@ -152,8 +151,7 @@ TEST_F(ProgrammingRunTest, BlockRefusedTwiceIsAcceptedOnItsThirdAttempt) {
 }
 
 TEST_F(ProgrammingRunTest, BlockRefusedThreeTimesEndsTheRunWithTheBoxsText) {
-    const TBootloaderFile file =
-        test_support::MakeCombined({.blocks = 4}, {.pages = {0xFC0, 0xFC1}});
+    const TBootloaderFile file = tools::MakeCombined({.blocks = 4}, {.pages = {0xFC0, 0xFC1}});
     Connect(0);
     Box([](sim::BoxProtocol& p) {
         p.Override('L', Reply::Error(" flash locked\r"));
@@ -172,7 +170,7 @@ TEST_F(ProgrammingRunTest, BlockRefusedThreeTimesEndsTheRunWithTheBoxsText) {
 }
 
 TEST_F(ProgrammingRunTest, SilentBoxFailsWithoutErrorText) {
-    const TBootloaderFile file = test_support::MakeData({.pages = {0xFC0, 0xFC1}});
+    const TBootloaderFile file = tools::MakeData({.pages = {0xFC0, 0xFC1}});
     Connect(0);
     Box([](sim::BoxProtocol& p) {
         p.Override('N', Reply::Silence());
@@ -187,7 +185,7 @@ TEST_F(ProgrammingRunTest, SilentBoxFailsWithoutErrorText) {
 }
 
 TEST_F(ProgrammingRunTest, BoxThatVanishesMidBlockEndsTheRunWithinTheTimeOuts) {
-    const TBootloaderFile file = test_support::MakeFirmware({.blocks = 4});
+    const TBootloaderFile file = tools::MakeFirmware({.blocks = 4});
     Connect(0);
     box->DisappearAfter(1 + 2 * kBlockSize + 1 + 100); // inside block 2's text
     const TProgrammingResult result = RunFile(file);
@@ -201,8 +199,7 @@ TEST_F(ProgrammingRunTest, BoxThatVanishesMidBlockEndsTheRunWithinTheTimeOuts) {
 }
 
 TEST_F(ProgrammingRunTest, StopAskedByTheListenerWritesNothingMore) {
-    const TBootloaderFile file =
-        test_support::MakeCombined({.blocks = 4}, {.pages = {0xFC0, 0xFC1}});
+    const TBootloaderFile file = tools::MakeCombined({.blocks = 4}, {.pages = {0xFC0, 0xFC1}});
     Connect(0);
     listener.before = [](int attempt) { return attempt < 3; }; // stop before block 3
     const TProgrammingResult result = RunFile(file);
@@ -218,7 +215,7 @@ TEST_F(ProgrammingRunTest, StopAskedByTheListenerWritesNothingMore) {
 // The window is closed during the run: while it processes its events it
 // finishes the bootloader connection and closes the link.
 TEST_F(ProgrammingRunTest, LinkClosedByTheOwnerDuringTheRunEndsIt) {
-    const TBootloaderFile file = test_support::MakeFirmware({.blocks = 4});
+    const TBootloaderFile file = tools::MakeFirmware({.blocks = 4});
     Connect(0);
     listener.before = [this](int attempt) {
         if (attempt == 3) {

@@ -20,21 +20,20 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::BinDir;
-using test_support::MakeData;
-using test_support::MakeFirmware;
+using tools::BinDir;
+using tools::MakeData;
+using tools::MakeFirmware;
 
 class BatchModes : public ::testing::Test {
 protected:
     void SetUp() override {
-        Put("fw.bin", test_support::Bytes(MakeFirmware({.name = "fw", .blocks = 3})));
-        Put("fw2.bin", test_support::Bytes(MakeFirmware({.name = "fw2", .blocks = 2})));
-        Put("data.dat", test_support::Bytes(MakeData(
-                            {.pages = {0xFC0, 0xFC1}, .FValue = 1, .FMask = 1, .seed = 77})));
-        Put("more.dat", test_support::Bytes(MakeData({.pages = {0xC00}, .fill = 9})));
-        Put("refused.dat",
-            test_support::Bytes(MakeData({.pages = {0xC01}, .FValue = 0, .FMask = 1})));
-        Put("-dash.dat", test_support::Bytes(MakeData({.pages = {0xD00}})));
+        Put("fw.bin", tools::Bytes(MakeFirmware({.name = "fw", .blocks = 3})));
+        Put("fw2.bin", tools::Bytes(MakeFirmware({.name = "fw2", .blocks = 2})));
+        Put("data.dat",
+            tools::Bytes(MakeData({.pages = {0xFC0, 0xFC1}, .FValue = 1, .FMask = 1, .seed = 77})));
+        Put("more.dat", tools::Bytes(MakeData({.pages = {0xC00}, .fill = 9})));
+        Put("refused.dat", tools::Bytes(MakeData({.pages = {0xC01}, .FValue = 0, .FMask = 1})));
+        Put("-dash.dat", tools::Bytes(MakeData({.pages = {0xD00}})));
         Put("bad.bin", "not a bootloader file");
         TBootloaderFiles two;
         two.push_back(MakeFirmware({.name = "in archive 1"}));
@@ -48,14 +47,14 @@ protected:
     }
 
     void Put(const std::string& name, const std::string& bytes) {
-        test_support::WriteFile(dir_ / name, bytes);
+        tools::WriteFile(dir_ / name, bytes);
     }
 
     std::set<std::string> Listing() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_.Path())) {
             names.insert(entry.path().filename().string() + ":" +
-                         test_support::ReadFile(entry.path().string()));
+                         tools::ReadFile(entry.path().string()));
         }
         return names;
     }
@@ -91,7 +90,7 @@ protected:
         return files;
     }
 
-    test_support::TempDir dir_;
+    tools::TempDir dir_;
 };
 
 TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
@@ -100,7 +99,7 @@ TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
     auto combinedOf = [this](std::string out, std::string firmware,
                              std::vector<std::uint32_t> pages) {
         return [=, this] {
-            std::string bytes = test_support::ReadFile(dir_ / out);
+            std::string bytes = tools::ReadFile(dir_ / out);
             ASSERT_GE(bytes.size(), 4u);
             TBootloaderFiles files = LoadAll(out);
             ASSERT_EQ(files.size(), 1u) << "one plain file, no archive";
@@ -114,7 +113,7 @@ TEST_F(BatchModes, CommandLinesAndTheirExitCodes) {
     };
     auto archiveOf = [this](std::string out, std::size_t count) {
         return [=, this] {
-            const std::string bytes = test_support::ReadFile(dir_ / out);
+            const std::string bytes = tools::ReadFile(dir_ / out);
             ASSERT_GE(bytes.size(), 4u);
             EXPECT_EQ(static_cast<std::uint8_t>(bytes[0]), 0xE8);
             EXPECT_EQ(static_cast<std::uint8_t>(bytes[3]), 0x12); // archive magic

@@ -46,13 +46,13 @@ protected:
         oldDev_ = hadDev_ ? dev : "";
         setenv("ZOR_DEV_DIR", (root_ / "dev").c_str(), 1);
 
-        test_support::WriteFile(program_, "");
-        Put("fw.bin", test_support::Bytes(test_support::MakeFirmware({.name = "fw"})));
-        Put("fw2.bin", test_support::Bytes(test_support::MakeFirmware({.name = "fw2"})));
-        Put("fw 3.bin", test_support::Bytes(test_support::MakeData({.pages = {0xE00}})));
+        tools::WriteFile(program_, "");
+        Put("fw.bin", tools::Bytes(tools::MakeFirmware({.name = "fw"})));
+        Put("fw2.bin", tools::Bytes(tools::MakeFirmware({.name = "fw2"})));
+        Put("fw 3.bin", tools::Bytes(tools::MakeData({.pages = {0xE00}})));
         TBootloaderFiles two;
-        two.push_back(test_support::MakeFirmware({.name = "in archive"}));
-        two.push_back(test_support::MakeData({.pages = {0xE01}}));
+        two.push_back(tools::MakeFirmware({.name = "in archive"}));
+        two.push_back(tools::MakeData({.pages = {0xE01}}));
         ASSERT_TRUE(two.Save(File("arch.bin")));
         Put("ZOR1234.tmp", "[Settings]\r\nId={5b0ac6d2-zor-set}\r\nMode=1\r\n");
         Put("other.cfg", kHead + "Caption(Cfg)=Other *\nStayOnTop=1\n");
@@ -68,7 +68,7 @@ protected:
         }
     }
     void Put(const std::string& name, const std::string& bytes) {
-        test_support::WriteFile(root_ / "files" / name, bytes);
+        tools::WriteFile(root_ / "files" / name, bytes);
     }
     std::string File(const std::string& name) const { return (root_ / "files" / name).string(); }
     std::string Dev(const std::string& name) const { return (root_ / "dev" / name).string(); }
@@ -76,7 +76,7 @@ protected:
     // The settings as the wizard has them before the command line: defaults,
     // then torvik.cfg (kProgramCfg followed by cfgBody) and torvik.ini.
     TLoaderSettings BeforeCommandLine(const std::string& cfgBody) {
-        test_support::WriteFile(root_ / "prog" / "torvik.cfg", kProgramCfg + cfgBody);
+        tools::WriteFile(root_ / "prog" / "torvik.cfg", kProgramCfg + cfgBody);
         TLoaderSettings s;
         SetLoaderDefaults(s);
         ReadLoaderConfig(s, LoaderConfigPath(program_, ".cfg"));
@@ -85,7 +85,7 @@ protected:
     }
 
     test_support::ScopedProgramStrings strings_{&forms::TorvikStrings()};
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path root_{temp_.Path()};
     const std::string program_{(root_ / "prog" / "torvik.bin").string()};
     bool hadDev_ = false;
@@ -434,8 +434,8 @@ TEST_F(CommandLineTest, EachSourceOverTheOneBefore) {
     const char* old = std::getenv("sfxcmd");
     const bool had = old != nullptr;
     const std::string oldValue = had ? old : "";
-    test_support::WriteFile(root_ / "prog" / "torvik.cfg", kHead + "Port=COM1\nDelay=5\n");
-    test_support::WriteFile(root_ / "prog" / "torvik.ini", kHead + "Port=COM2\n");
+    tools::WriteFile(root_ / "prog" / "torvik.cfg", kHead + "Port=COM1\nDelay=5\n");
+    tools::WriteFile(root_ / "prog" / "torvik.ini", kHead + "Port=COM2\n");
     struct Case {
         Args argv;
         const char* sfxcmd; // null: not set

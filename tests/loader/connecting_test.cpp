@@ -46,12 +46,12 @@
 
 namespace {
 
-using test_support::BlockBytes;
-using test_support::Bytes;
-using test_support::MakeCombined;
-using test_support::MakeData;
-using test_support::MakeFirmware;
-using test_support::WriteFile;
+using tools::BlockBytes;
+using tools::Bytes;
+using tools::MakeCombined;
+using tools::MakeData;
+using tools::MakeFirmware;
+using tools::WriteFile;
 
 // Lets Qt work for ms (the timer ticks meanwhile).
 void LetTimePass(int ms) {
@@ -190,9 +190,9 @@ protected:
     // Folders first, then the environment that points into them; the
     // pseudo-terminal's folder is made before TMPDIR moves.
     wizard_test::WizardStart start;
-    const test_support::TempDir& files_ = start.Folder();
-    const test_support::TempDir& config_ = start.ConfigFolder();
-    test_support::TempDir tmp_;
+    const tools::TempDir& files_ = start.Folder();
+    const tools::TempDir& config_ = start.ConfigFolder();
+    tools::TempDir tmp_;
     sim::PtyPair& pty = start.Plug("ttySIM0");
     ScopedEnv tmpdir_{"TMPDIR", tmp_.Path()};
     test_support::FakeMessageBoxes& boxes = start.boxes;
@@ -418,7 +418,7 @@ TEST_F(Connecting, TheConfirmationNamesWhatWillBeProgrammed) {
 
 TEST_F(Connecting, AFileThatDoesNotFitIsShownButCannotBeProgrammed) {
     // The box: M 0x12, firmware A 1.
-    const test_support::DeviceRanges otherBox{.MMin = 1, .MMax = 2};
+    const tools::DeviceRanges otherBox{.MMin = 1, .MMax = 2};
     struct Row {
         const char* name;
         TBootloaderFile file;
@@ -465,7 +465,7 @@ TEST_F(Connecting, AFileThatDoesNotFitIsShownButCannotBeProgrammed) {
 
 TEST_F(Connecting, FromAnArchiveTheFirstFileThatFitsIsChosen) {
     StartBox();
-    const test_support::DeviceRanges otherBox{.MMin = 1, .MMax = 2};
+    const tools::DeviceRanges otherBox{.MMin = 1, .MMax = 2};
     const TBootloaderFile misfit = MakeFirmware({.name = "other", .device = otherBox});
     const TBootloaderFile fit = MakeFirmware({.name = "ours", .V1 = 3});
     UseArchive({misfit, fit, MakeFirmware({.name = "ours too"})});
@@ -633,12 +633,12 @@ TEST_F(Converting, TheRealConverterAddsTheDataSectionAndTheSetIsRemembered) {
     sim::BoxConfig config;
     config.identity.deviceInfo = "R M1 H131cd29 F1 V2 D0 C1 I0 N1f4 T7";
     StartBox(config);
-    cfg["CfgPrg"] = test_support::BinDir() + "/sennox";
+    cfg["CfgPrg"] = tools::BinDir() + "/sennox";
     cfg.erase("CfgFile");
     cfg["CfgId"] = "{6CA2B223-69BD-45dc-B27D-3D22763EEC06}";
     cfg["CfgCaption"] = "Choose the bike";
     Configure();
-    const std::string set = test_support::SourceDir() + "/examples/road-bike-gsf.ini";
+    const std::string set = tools::SourceDir() + "/examples/road-bike-gsf.ini";
     dialogs.Choose(set);
     // sennox's data is for firmware A 1 build 1.
     UseFile(MakeFirmware({.A = 1, .B = 1}));

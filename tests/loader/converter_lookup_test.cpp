@@ -7,10 +7,10 @@
 
 namespace {
 
-using test_support::TempDir;
+using tools::TempDir;
 
 void Program(const std::string& path, bool executable = true) {
-    test_support::WriteFile(path, "#!/bin/sh\n");
+    tools::WriteFile(path, "#!/bin/sh\n");
     chmod(path.c_str(), executable ? 0755 : 0644);
 }
 

@@ -34,8 +34,8 @@ const std::string kName = "fw\xff.bin";
 class FileNameBytes : public ::testing::Test {
 public:
     void SetUp() override {
-        box_ = std::make_unique<test_support::SimulatedBox>(start.Devices(), "ttyUSB0");
-        path = start.File(kName, test_support::Bytes(firmware_));
+        box_ = std::make_unique<sim::SimulatedBox>(start.Devices(), "ttyUSB0");
+        path = start.File(kName, tools::Bytes(firmware_));
         LoaderExitCode = kExitNothingRan;
     }
     void TearDown() override {
@@ -51,8 +51,8 @@ public:
     }
 
     wizard_test::WizardStart start;
-    TBootloaderFile firmware_ = test_support::MakeFirmware({.blocks = 3});
-    std::unique_ptr<test_support::SimulatedBox> box_;
+    TBootloaderFile firmware_ = tools::MakeFirmware({.blocks = 3});
+    std::unique_ptr<sim::SimulatedBox> box_;
     std::string path;
     std::unique_ptr<TMainForm> form;
 };
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.what); });
 
 TEST_F(FileNameBytes, ANameTheUserTypesOverTheShownOneIsTheOneOpened) {
-    const std::string other = start.File("other.bin", test_support::Bytes(firmware_));
+    const std::string other = start.File("other.bin", tools::Bytes(firmware_));
     form = start.Show({"-x", "ttyUSB0", path});
     form->Controls().FileNameEdit->setFocus();
     form->Controls().FileNameEdit->selectAll();

@@ -49,7 +49,7 @@ protected:
     }
     // Writes cfg/<name> and returns its path.
     std::string Put(const std::string& name, const std::string& text) {
-        test_support::WriteFile(root_ / "cfg" / name, text);
+        tools::WriteFile(root_ / "cfg" / name, text);
         return (root_ / "cfg" / name).string();
     }
     // A settings record with something in every field, so that both changes
@@ -70,7 +70,7 @@ protected:
         s.FStartPage = s.FAutoConfirmation = s.FBaudrate = s.FDelay = s.FCfgMode = 7;
         return s;
     }
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path root_{temp_.Path()};
     fs::path old_;
     bool hadDev_ = false;
@@ -225,9 +225,9 @@ TEST_F(LoaderConfigTest, EachKeyByItsRule) {
 }
 
 TEST_F(LoaderConfigTest, ItemSectionsAndSinglePaths) {
-    test_support::WriteFile(root_ / "cfg" / "fw" / "pump.bin", "p");
-    test_support::WriteFile(root_ / "cwd" / "valve.bin", "v");
-    test_support::WriteFile(root_ / "cfg" / "heater.bin", "h");
+    tools::WriteFile(root_ / "cfg" / "fw" / "pump.bin", "p");
+    tools::WriteFile(root_ / "cwd" / "valve.bin", "v");
+    tools::WriteFile(root_ / "cfg" / "heater.bin", "h");
     ASSERT_EQ(mkfifo((root_ / "cfg" / "pipe.bin").c_str(), 0600), 0);
     const std::string cfg = (root_ / "cfg").string() + "/";
     const std::string cwd = (root_ / "cwd").string() + "/";
@@ -427,15 +427,15 @@ TEST_F(LoaderConfigTest, DefaultsKeepWhatTheWindowSetOnce) {
 TEST_F(LoaderConfigTest, TheConfigurationBesideTheRealProgram) {
     fs::create_directories(root_ / "opt");
     fs::create_directories(root_ / "bin");
-    test_support::WriteFile(root_ / "opt" / "torvik", "");
+    tools::WriteFile(root_ / "opt" / "torvik", "");
     fs::create_symlink(root_ / "opt" / "torvik", root_ / "bin" / "torvik");
     const std::string link = (root_ / "bin" / "torvik").string();
     const std::string realCfg = fs::canonical(root_ / "opt").string() + "/torvik.cfg";
     // Nothing anywhere: the name beside the program as started.
     EXPECT_EQ(LoaderConfigPath(link, ".cfg"), (root_ / "bin" / "torvik.cfg").string());
-    test_support::WriteFile(root_ / "opt" / "torvik.cfg", kHead);
+    tools::WriteFile(root_ / "opt" / "torvik.cfg", kHead);
     EXPECT_EQ(LoaderConfigPath(link, ".cfg"), realCfg);
-    test_support::WriteFile(root_ / "bin" / "torvik.cfg", kHead);
+    tools::WriteFile(root_ / "bin" / "torvik.cfg", kHead);
     EXPECT_EQ(LoaderConfigPath(link, ".cfg"), (root_ / "bin" / "torvik.cfg").string());
     EXPECT_EQ(LoaderConfigPath("/opt/zor-1.2/torvik.bin", ".ini"), "/opt/zor-1.2/torvik.ini");
 

@@ -85,7 +85,7 @@ protected:
 
     // The program stands alone in its folder; the machine has no serial port.
     wizard_test::WizardStart start;
-    const test_support::TempDir& program_ = start.Folder();
+    const tools::TempDir& program_ = start.Folder();
     test_support::FakeMessageBoxes& boxes = start.boxes;
     test_support::FakeFileDialogs& dialogs = start.dialogs;
     std::unique_ptr<TMainForm> form;
@@ -124,9 +124,9 @@ protected:
 
     // The wizard started on the box's port with a bootloader file beside
     // the program (the command line names both).
-    void StartOnPort(const TBootloaderFile& file = test_support::MakeFirmware({.blocks = 3}),
+    void StartOnPort(const TBootloaderFile& file = tools::MakeFirmware({.blocks = 3}),
                      const std::string& configBody = "") {
-        test_support::WriteFile(program_ / "fw.bin", test_support::Bytes(file));
+        tools::WriteFile(program_ / "fw.bin", tools::Bytes(file));
         Start(configBody, {"-x", "ttyUSB0", program_ / "fw.bin"});
     }
     // Next on page "Start" while the box does not answer (yet): page "Start2".
@@ -166,7 +166,7 @@ protected:
     }
     // The firmware file that fits no box of this kind.
     static TBootloaderFile Misfit() {
-        return test_support::MakeFirmware({.device = {.MMin = 1, .MMax = 2}});
+        return tools::MakeFirmware({.device = {.MMin = 1, .MMax = 2}});
     }
 
     // Takes the wizard, started on the port, into situation as the user
@@ -479,7 +479,7 @@ TEST_F(WizardWithBox, ControlsFollowTheSituation) {
     {
         SCOPED_TRACE("the file does not fit");
         Click(C().PrevButton);
-        test_support::WriteFile(program_ / "fw.bin", test_support::Bytes(Misfit()));
+        tools::WriteFile(program_ / "fw.bin", tools::Bytes(Misfit()));
         ReachInfo();
         EXPECT_EQ(boxes.Last().text, platform::LoadStr(forms::tsFirmwareNotSupported));
         ExpectSituation(Look(*form), doesNotFit);
@@ -498,7 +498,7 @@ TEST_F(WizardWithBox, InputsTakeTheWindowColourWhenChoosableAndTheButtonFaceOthe
     const QColor face = QGuiApplication::palette().color(QPalette::Button);
     ASSERT_NE(window, face);
     auto base = [](QWidget* w) { return w->palette().color(QPalette::Base); };
-    test_support::WriteFile(program_ / "fw.bin", test_support::Bytes(test_support::MakeFirmware()));
+    tools::WriteFile(program_ / "fw.bin", tools::Bytes(tools::MakeFirmware()));
     struct Case {
         bool port, file;
     };
@@ -556,8 +556,8 @@ TEST_F(WizardWithBox, InputsTakeTheWindowColourWhenChoosableAndTheButtonFaceOthe
 }
 
 TEST_F(WizardWithBox, FileControlIsTheItemBoxWhenTheEditIsHidden) {
-    test_support::WriteFile(program_ / "a.bin", test_support::Bytes(test_support::MakeFirmware()));
-    test_support::WriteFile(program_ / "b.bin", test_support::Bytes(test_support::MakeFirmware()));
+    tools::WriteFile(program_ / "a.bin", tools::Bytes(tools::MakeFirmware()));
+    tools::WriteFile(program_ / "b.bin", tools::Bytes(tools::MakeFirmware()));
     Start("File=[Two]\r\n[Two]\r\nFirst=a.bin\r\nSecond=b.bin\r\n", {"ttyUSB0"});
     EXPECT_TRUE(C().FileNameEdit->isHidden());
     EXPECT_FALSE(C().FileNameComboBox->isHidden());
@@ -591,7 +591,7 @@ TEST_F(WizardWithBox, PrevReturnsToStartFromConnectingAndInfoOnly) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         StartOnPort(r.situation == S::FileDoesNotFit ? Misfit()
-                                                     : test_support::MakeFirmware({.blocks = 3}));
+                                                     : tools::MakeFirmware({.blocks = 3}));
         // Prev in the row's situation.
         auto pressPrev = [&] {
             const std::string page = form->CurrentPage().toStdString();
@@ -621,7 +621,7 @@ TEST_F(WizardWithBox, PrevReturnsToStartFromConnectingAndInfoOnly) {
 }
 
 TEST_F(WizardWithBox, PrevFocusFallsBackToThePortBoxThenToNext) {
-    test_support::WriteFile(program_ / "fw.bin", test_support::Bytes(test_support::MakeFirmware()));
+    tools::WriteFile(program_ / "fw.bin", tools::Bytes(tools::MakeFirmware()));
     // A single item: the file control cannot take the focus.
     Start("File=[One]\r\n[One]\r\nOnly=fw.bin\r\n", {"ttyUSB0"});
     ReachConnecting();
@@ -728,11 +728,11 @@ TEST_F(Wizard, PositionGoesUnderTheConfiguredSubKeyAlsoWithNoRegistry) {
 }
 
 TEST_F(Wizard, FileButtonStartsInTheFileFolderThePackageOrTheProgramFolder) {
-    test_support::TempDir files;
+    tools::TempDir files;
     const std::string fw = files / "fw.bin";
-    test_support::WriteFile(fw, "x");
+    tools::WriteFile(fw, "x");
     const std::string latin = files / "\xc3\xa4nderung.bin"; // a UTF-8 name
-    test_support::WriteFile(latin, "x");
+    tools::WriteFile(latin, "x");
     // The program as it was started (its start arguments).
     const std::string programFolder = program_.Path() + "/";
     struct Case {
@@ -776,9 +776,9 @@ TEST_F(Wizard, FileButtonStartsInTheFileFolderThePackageOrTheProgramFolder) {
 }
 
 TEST_F(Wizard, ChosenFileComesIntoTheEditAndIsThePresetNextTime) {
-    test_support::TempDir files;
+    tools::TempDir files;
     const std::string latin = files / "\xc3\xa4nderung.bin";
-    test_support::WriteFile(latin, "x");
+    tools::WriteFile(latin, "x");
     dialogs.Choose(latin);
     Click(C().FileNameButton);
     EXPECT_EQ(platform::PathFromQString(C().FileNameEdit->text()), latin);
@@ -818,7 +818,7 @@ TEST_F(Wizard, UserMessageKeepsTheWindowOnTopOnlyWhenAsked) {
 // attempts) while the user closes the window: the close runs at once, the
 // window stays usable and the main loop ends only after the handler.
 TEST_F(WizardWithBox, CloseDuringAPumpingHandlerEndsTheLoopAfterTheHandler) {
-    StartOnPort(test_support::MakeFirmware({.blocks = 20}));
+    StartOnPort(tools::MakeFirmware({.blocks = 20}));
     ReachInfo();
     QEventLoop mainLoop;
     QObject::connect(form.get(), &TMainForm::WindowClosed, &mainLoop, &QEventLoop::quit,
@@ -868,7 +868,7 @@ TEST_F(WizardWithBox, ClosingWhileConnectedLetsTheDeviceLeaveItsBootloader) {
 }
 
 TEST_F(WizardWithBox, ClosingDuringARunWarnsThenFinishesTheParkedConnection) {
-    StartOnPort(test_support::MakeFirmware({.blocks = 20}));
+    StartOnPort(tools::MakeFirmware({.blocks = 20}));
     ReachInfo();
     std::size_t before = 0;
     DuringTheRun([&] {

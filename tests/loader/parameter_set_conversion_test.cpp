@@ -11,16 +11,16 @@
 
 namespace {
 
-using test_support::BlockBytes;
-using test_support::Bytes;
-using test_support::MakeCombined;
-using test_support::MakeData;
-using test_support::MakeFirmware;
-using test_support::TempDir;
-using test_support::WriteFile;
+using tools::BlockBytes;
+using tools::Bytes;
+using tools::MakeCombined;
+using tools::MakeData;
+using tools::MakeFirmware;
+using tools::TempDir;
+using tools::WriteFile;
 
-using test_support::BinDir;
-using test_support::SourceDir;
+using tools::BinDir;
+using tools::SourceDir;
 
 // Every test gets its own temporary folder as $TMPDIR (set while no thread
 // runs), so that a file left behind is seen.

@@ -49,7 +49,7 @@ using wizard_test::WizardStart;
 // Something that is no serial port (a disk) appears in the device folder:
 // the watcher reports it, and the window looks at an unchanged port list.
 void AddNoPort(WizardStart& start, const std::string& name) {
-    test_support::WriteFile(start.Devices() / name, "");
+    tools::WriteFile(start.Devices() / name, "");
 }
 
 // The device folder is replaced by another one in its place that holds these
@@ -258,7 +258,7 @@ TEST_P(PortFollowWhileConnecting, ANewPortTakesOverTheConnection) {
     const int startPage = GetParam();
     WizardStart start;
     start.Plug("ttyUSB0");
-    start.File("fw.bin", test_support::Bytes(test_support::MakeFirmware()));
+    start.File("fw.bin", tools::Bytes(tools::MakeFirmware()));
     start.Config(".cfg", "File=fw.bin\r\nAutoUpdatePort=1\r\nStartPage=" +
                              std::to_string(startPage) + "\r\n");
     auto form = start.Show({"ttyUSB0"});
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(StartPage, PortFollowWhileConnecting, ::testing::Values
 TEST(PortFollow, WithoutAutoUpdateANewPortLeavesTheConnectionAlone) {
     WizardStart start;
     start.Plug("ttyUSB0");
-    start.File("fw.bin", test_support::Bytes(test_support::MakeFirmware()));
+    start.File("fw.bin", tools::Bytes(tools::MakeFirmware()));
     start.Config(".cfg", "File=fw.bin\r\nStartPage=2\r\n");
     auto form = start.Show({"ttyUSB0"});
     // The first show has connected at once on ttyUSB0.
@@ -316,7 +316,7 @@ TEST(PortFollow, DuringARunTheBoxIsRefilledButNothingElseHappens) {
     sim::SimBox box(port.Master(), port.Slave());
     box.Start();
     const std::string file =
-        start.File("fw.bin", test_support::Bytes(test_support::MakeFirmware({.blocks = 100})));
+        start.File("fw.bin", tools::Bytes(tools::MakeFirmware({.blocks = 100})));
     auto form = start.Show({"-u", "ttyUSB0", file});
     QTest::mouseClick(form->Controls().NextButton, Qt::LeftButton);
     ASSERT_TRUE(Eventually([&] { return form->State() != wsConnecting; })) << "no box read";

@@ -21,9 +21,9 @@
 
 namespace {
 
-using test_support::TempDir;
 using test_support::WithinDeadline;
-using test_support::WriteFile;
+using tools::TempDir;
+using tools::WriteFile;
 
 void MakeExecutable(const std::string& path) {
     ASSERT_EQ(chmod(path.c_str(), 0755), 0);
@@ -110,7 +110,7 @@ TEST(RedirectedProcess, AChildLeftHoldingTheOutputDoesNotHoldTheWait) {
                           77);
     });
     EXPECT_EQ(code, 4u);
-    const std::string pid = test_support::ReadFile(pidFile);
+    const std::string pid = tools::ReadFile(pidFile);
     ASSERT_FALSE(pid.empty());
     kill(std::stoi(pid), SIGKILL);
 }

@@ -54,7 +54,7 @@ std::vector<int> Steps(int count) {
     return steps;
 }
 
-using test_support::PagesOf;
+using tools::PagesOf;
 
 class ProgrammingWizard : public ::testing::Test {
 protected:
@@ -73,7 +73,7 @@ protected:
     // read at the fastest speed. Returns with page "Info" asking for Next
     // (or, with AutoConfirmation bit 0, after the run that started itself).
     void ConnectWith(const TBootloaderFile& file, const std::string& configBody = "") {
-        test_support::WriteFile(dir_ / "file.bin", test_support::Bytes(file));
+        tools::WriteFile(dir_ / "file.bin", tools::Bytes(file));
         if (!configBody.empty()) {
             start.Config(".cfg", configBody);
         }
@@ -158,9 +158,9 @@ protected:
     // Made before the box's thread starts: the user's own settings are
     // never touched.
     wizard_test::WizardStart start;
-    const test_support::TempDir& dir_ = start.Folder();
+    const tools::TempDir& dir_ = start.Folder();
     test_support::FakeMessageBoxes& boxes = start.boxes;
-    test_support::SimulatedBox box{start.Devices(), "ttyUSB0"};
+    sim::SimulatedBox box{start.Devices(), "ttyUSB0"};
     std::unique_ptr<TMainForm> form;
     std::vector<int> steps; // the bar's positions, in order
     Seen duringRun;         // the controls when the bar first moved
@@ -179,12 +179,12 @@ struct FileSpec {
 
 TBootloaderFile MakeFile(const FileSpec& spec) {
     if (spec.dataPages.empty()) {
-        return test_support::MakeFirmware({.blocks = spec.firmwareBlocks});
+        return tools::MakeFirmware({.blocks = spec.firmwareBlocks});
     }
     if (spec.firmwareBlocks == 0) {
-        return test_support::MakeData({.pages = spec.dataPages});
+        return tools::MakeData({.pages = spec.dataPages});
     }
-    return test_support::MakeCombined({.blocks = spec.firmwareBlocks}, {.pages = spec.dataPages});
+    return tools::MakeCombined({.blocks = spec.firmwareBlocks}, {.pages = spec.dataPages});
 }
 
 class ProgrammingRoad : public ProgrammingWizard, public ::testing::WithParamInterface<FileSpec> {};
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ProgrammingRoad,
                          });
 
 TEST_F(ProgrammingWizard, BlockRefusedTwiceIsWrittenOnItsThirdAttemptAndTheBarMovesOnce) {
-    const TBootloaderFile file = test_support::MakeFirmware({.blocks = 3});
+    const TBootloaderFile file = tools::MakeFirmware({.blocks = 3});
     ConnectWith(file);
     box.With([](sim::BoxProtocol& p) {
         p.Script('L', Reply::Error(" busy"));
@@ -310,8 +310,8 @@ class ProgrammingFailure : public ProgrammingWizard,
 TEST_P(ProgrammingFailure, EndsTheRunWithTheRedResultAndWritesNothingMore) {
     const FailureRow& row = GetParam();
     const TBootloaderFile file = row.firmwareBlocks > 0
-                                     ? test_support::MakeFirmware({.blocks = row.firmwareBlocks})
-                                     : test_support::MakeData({.pages = {0xFC0, 0xFC1}});
+                                     ? tools::MakeFirmware({.blocks = row.firmwareBlocks})
+                                     : tools::MakeData({.pages = {0xFC0, 0xFC1}});
     const char command = row.firmwareBlocks > 0 ? 'L' : 'N';
     ConnectWith(file, "ErrorNumberMessage=" + row.errorNumberText +
                           "\r\nErrorMessage=" + row.errorText + "\r\n");
@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgrammingWizard, BoxThatVanishesMidBlockEndsTheRunInRedWithoutHanging) {
-    const TBootloaderFile file = test_support::MakeFirmware({.blocks = 4});
+    const TBootloaderFile file = tools::MakeFirmware({.blocks = 4});
     ConnectWith(file);
     box.Box().DisappearAfter(1 + 2 * kBlockSize + 1 + 100); // inside block 2's text
     PressNext();
@@ -381,7 +381,7 @@ TEST_F(ProgrammingWizard, BoxThatVanishesMidBlockEndsTheRunInRedWithoutHanging) 
 // the warning comes, the box leaves its bootloader, nothing more is
 // written, and the program ends with 13.
 TEST_F(ProgrammingWizard, CancelDuringTheRunWarnsFinishesTheConnectionAndEndsWith13) {
-    const TBootloaderFile file = test_support::MakeFirmware({.blocks = 40});
+    const TBootloaderFile file = tools::MakeFirmware({.blocks = 40});
     ConnectWith(file);
     QTimer cancel;
     cancel.setInterval(1);
@@ -439,7 +439,7 @@ TEST_P(ProgrammingAutoClose, ClosesTheWindowAfterTheRunAsConfigured) {
             return 0;
         });
     }
-    ConnectWith(test_support::MakeFirmware({.blocks = 3}),
+    ConnectWith(tools::MakeFirmware({.blocks = 3}),
                 "AutoConfirmation=" + std::to_string(row.autoConfirmation) + "\r\n");
     if ((row.autoConfirmation & 1) == 0) {
         PressNext();
@@ -461,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AutoCloseRow>& info) { return Name(info.param); });
 
 TEST_F(ProgrammingWizard, ConfiguredSuccessTextAndPrevFocusAfterSuccess) {
-    ConnectWith(test_support::MakeData({.pages = {0xFC0}}),
+    ConnectWith(tools::MakeData({.pages = {0xFC0}}),
                 "SuccessMessage=Done, 100%s sure\r\nSelectPrevOnSuccess=1\r\n");
     PressNext();
     EXPECT_EQ(Status(), "Done, 100%s sure");
@@ -473,7 +473,7 @@ TEST_F(ProgrammingWizard, ConfiguredSuccessTextAndPrevFocusAfterSuccess) {
 // Another run needs a new connection: Next stays off after a run, and Prev
 // leads back to page "Start".
 TEST_F(ProgrammingWizard, AfterTheRunPrevLeadsBackToStart) {
-    ConnectWith(test_support::MakeFirmware({.blocks = 2}));
+    ConnectWith(tools::MakeFirmware({.blocks = 2}));
     PressNext();
     EXPECT_FALSE(form->Controls().NextButton->isEnabled());
     QTest::mouseClick(form->Controls().PrevButton, Qt::LeftButton);

@@ -37,9 +37,7 @@ constexpr std::chrono::seconds kProgramDeadline{60};
 // Qt's offscreen one.
 class WizardProcess : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fs::create_symlink(test_support::BinDir() + "/torvik", program_ / "torvik");
-    }
+    void SetUp() override { fs::create_symlink(tools::BinDir() + "/torvik", program_ / "torvik"); }
     void TearDown() override {
         if (torvik_.Running()) {
             torvik_.Terminate(1000);
@@ -83,7 +81,7 @@ protected:
     }
 
     std::string File(const std::string& name, const std::string& content) {
-        test_support::WriteFile(program_ / name, content);
+        tools::WriteFile(program_ / name, content);
         return program_ / name;
     }
     std::string Output() const { return "torvik said: " + output_; }
@@ -97,18 +95,18 @@ protected:
         return false;
     }
 
-    test_support::TempDir program_;
-    test_support::TempDir config_;
-    test_support::TempDir tmp;
+    tools::TempDir program_;
+    tools::TempDir config_;
+    tools::TempDir tmp;
     sim::DeviceFolder devices;
     platform::Process torvik_;
     std::string output_;
 };
 
 TEST_F(WizardProcess, AFileNameThatIsNotUtf8IsProgrammedWithThePortOfX) {
-    test_support::SimulatedBox box(devices, "ttyUSB0");
-    const TBootloaderFile firmware = test_support::MakeFirmware({.blocks = 3});
-    const std::string name = File("fw\xff.bin", test_support::Bytes(firmware));
+    sim::SimulatedBox box(devices, "ttyUSB0");
+    const TBootloaderFile firmware = tools::MakeFirmware({.blocks = 3});
+    const std::string name = File("fw\xff.bin", tools::Bytes(firmware));
 
     // Connects at once, confirms by itself and closes after the run.
     Start({"-t2", "-f7", "-z", "-x", "ttyUSB0", name});
@@ -130,16 +128,15 @@ TEST_P(SignalDuringConversion, EndsTheConverterRemovesItsFileAndEndsAsTheSignalD
     chmod(converter.c_str(), 0755);
     File("torvik.cfg", "[Settings]\r\nId=" + std::string(kLoaderConfigId) +
                            "\r\nCfgMode=1\r\nCfgPrg=" + converter + "\r\n");
-    const std::string firmware =
-        File("fw.bin", test_support::Bytes(test_support::MakeFirmware({.blocks = 2})));
+    const std::string firmware = File("fw.bin", tools::Bytes(tools::MakeFirmware({.blocks = 2})));
     const std::string parameterSet = File("set.ini", "[Id]\r\nId=ZOR\r\n");
 
     // Connecting at once converts the parameter set before the port is opened.
     Start({"-t2", "-z", "-x", "ttyUSB0", firmware, parameterSet});
-    ASSERT_TRUE(test_support::Eventually([&] { return !test_support::ReadFile(pidFile).empty(); },
+    ASSERT_TRUE(test_support::Eventually([&] { return !tools::ReadFile(pidFile).empty(); },
                                          kProgramDeadline))
         << Output();
-    const pid_t converterPid = std::atoi(test_support::ReadFile(pidFile).c_str());
+    const pid_t converterPid = std::atoi(tools::ReadFile(pidFile).c_str());
     ASSERT_GT(converterPid, 0);
     ASSERT_TRUE(TempFileLeft()) << "the conversion has its temporary file";
 
@@ -159,15 +156,14 @@ INSTANTIATE_TEST_SUITE_P(TerminationSignals, SignalDuringConversion,
                          });
 
 TEST_F(WizardProcess, DuringAProgrammingRunTheBoxIsLetGoAndTheProgramEndsAsTheSignalDoes) {
-    test_support::SimulatedBox box(devices, "ttyUSB0");
+    sim::SimulatedBox box(devices, "ttyUSB0");
     // Every firmware block is acknowledged late: the run takes a while.
     box.With([](sim::BoxProtocol& p) {
         sim::Reply late = sim::Reply::Line("R");
         late.lateMs = 200;
         p.Override('L', late);
     });
-    const std::string firmware =
-        File("fw.bin", test_support::Bytes(test_support::MakeFirmware({.blocks = 60})));
+    const std::string firmware = File("fw.bin", tools::Bytes(tools::MakeFirmware({.blocks = 60})));
 
     // Connects at once and confirms by itself.
     Start({"-t2", "-f1", "-z", "-x", "ttyUSB0", firmware});

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(WizardStart, WithoutADisplayTheProgramSaysSoAndEndsWithOne) {
-    const std::string bin = test_support::BinDir();
+    const std::string bin = tools::BinDir();
     std::vector<std::string> env = platform::CurrentEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "sfxcmd"}) {
         env = platform::EnvironmentWithout(env, name);

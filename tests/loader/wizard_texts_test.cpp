@@ -55,12 +55,11 @@ TEST(WizardTexts, TheBoxAndTheFileAreShownAsThePageSaysThem) {
 }
 
 TEST(WizardTexts, TheDataSetIsItsTitleWithItsTimeWhenItHasOne) {
-    EXPECT_EQ(DataSetText(test_support::MakeData({.title = "Road bike", .timeStamp = 0})),
-              "Road bike");
+    EXPECT_EQ(DataSetText(tools::MakeData({.title = "Road bike", .timeStamp = 0})), "Road bike");
     // 2012-05-04 13:22:01 is 389452921 seconds after 2000-01-01.
-    EXPECT_EQ(DataSetText(test_support::MakeData({.title = "Road bike", .timeStamp = 389452921})),
+    EXPECT_EQ(DataSetText(tools::MakeData({.title = "Road bike", .timeStamp = 389452921})),
               "Road bike (2012-05-04 13:22:01)");
-    EXPECT_EQ(DataSetText(test_support::MakeFirmware()), "");
+    EXPECT_EQ(DataSetText(tools::MakeFirmware()), "");
 }
 
 TEST(WizardTexts, TheBoxsErrorTextFillsTheFormatAndIsShortenedToFit) {

@@ -22,7 +22,7 @@ namespace {
 
 class ConverterAgreementTest : public ::testing::Test {
 protected:
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path dir_{temp_.Path()};
 };
 
@@ -81,7 +81,7 @@ TEST_F(ConverterAgreementTest, WrittenSetsConvertAndReportBackUnchanged) {
 }
 
 TEST_F(ConverterAgreementTest, ExampleSetsReadAlikeInZorAndTheBox) {
-    const std::string source = test_support::SourceDir();
+    const std::string source = tools::SourceDir();
     int mainForm = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(source) / "examples")) {
         if (entry.path().extension() != ".ini")

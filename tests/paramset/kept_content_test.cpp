@@ -64,10 +64,10 @@ protected:
     // The file as it was opened, and where it is saved (same name, so the
     // converter's defaults from the name stay alike).
     std::string Original(const std::string& text) {
-        test_support::WriteFile(original_, text);
+        tools::WriteFile(original_, text);
         return original_;
     }
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const std::string original_ = temp_ / "set.ini";
     const std::string saved_ = temp_ / "saved/set.ini";
 };
@@ -124,7 +124,7 @@ TEST_F(KeptContentTest, SaveKeepsWhatZorDoesNotReadAndDropsWhatItDoes) {
         KeptContent kept;
         ASSERT_TRUE(ReadParameterFile(set, Original(c.file), kept));
         ASSERT_TRUE(WriteParameterFile(set.Block, saved_, kept));
-        EXPECT_EQ(test_support::ReadFile(saved_), c.saved);
+        EXPECT_EQ(tools::ReadFile(saved_), c.saved);
 
         ParameterSet back;
         KeptContent keptAgain;
@@ -163,7 +163,7 @@ TEST_F(KeptContentTest, AnEditedValueWinsOverEveryNameTheFileGaveIt) {
         SetComment(set.Block, "edited");
         ASSERT_TRUE(WriteParameterFile(set.Block, saved_, kept));
 
-        const std::string saved = test_support::ReadFile(saved_);
+        const std::string saved = tools::ReadFile(saved_);
         EXPECT_NE(saved.find("\r\nFirmware=fw.bin\r\n"), std::string::npos);
         EXPECT_EQ(saved.find("RpmFlashOn"), std::string::npos);
         ParameterSet back;

@@ -345,10 +345,10 @@ protected:
     // Writes text as the file name in the folder; its path.
     std::string Put(const std::string& name, const std::string& text) {
         const fs::path p = dir_ / name;
-        test_support::WriteFile(p, text);
+        tools::WriteFile(p, text);
         return p.string();
     }
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path dir_{temp_.Path()};
 };
 

@@ -23,9 +23,9 @@ class ParameterWriterTest : public ::testing::Test {
 protected:
     std::string Written(const ParameterBlock& b) {
         EXPECT_TRUE(WriteParameterFile(b, path_));
-        return test_support::ReadFile(path_);
+        return tools::ReadFile(path_);
     }
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path dir_{temp_.Path()};
     const std::string path_ = (dir_ / "set.ini").string();
 };
@@ -157,7 +157,7 @@ TEST_F(ParameterWriterTest, CommentAndUnusableRecordsAreWrittenAsTheyAre) {
 }
 
 TEST_F(ParameterWriterTest, ReplacesAnOldFileWhole) {
-    test_support::WriteFile(path_, "[Other]\r\nX=1\r\n[Settings]\r\nGsfOn=1\r\nTitle=t\r\n");
+    tools::WriteFile(path_, "[Other]\r\nX=1\r\n[Settings]\r\nGsfOn=1\r\nTitle=t\r\n");
     EXPECT_EQ(Written(Fresh()), kHead + kMiddle);
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename(), "set.ini"); // no temporary file left

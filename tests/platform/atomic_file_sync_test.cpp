@@ -45,7 +45,7 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
 namespace {
 
 TEST(AtomicFileSync, TheFolderIsSyncedAfterTheRename) {
-    test_support::TempDir temp;
+    tools::TempDir temp;
     const std::filesystem::path target = std::filesystem::path(temp.Path()) / "set.ini";
     for (const bool exists : {false, true}) {
         gCalls.clear();
@@ -53,11 +53,11 @@ TEST(AtomicFileSync, TheFolderIsSyncedAfterTheRename) {
         EXPECT_EQ(gCalls, (std::vector<std::string>{"sync file", "rename", "sync folder"}))
             << (exists ? "replacing a file" : "a new file");
     }
-    EXPECT_EQ(test_support::ReadFile(target), "new");
+    EXPECT_EQ(tools::ReadFile(target), "new");
 }
 
 TEST(AtomicFileSync, AnAbandonedWriteTouchesNoFolder) {
-    test_support::TempDir temp;
+    tools::TempDir temp;
     const std::filesystem::path target = std::filesystem::path(temp.Path()) / "set.ini";
     gCalls.clear();
     {

@@ -23,34 +23,34 @@ protected:
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
     }
 
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path dir_{temp_.Path()};
 };
 
 TEST_F(AtomicFileTest, CommitReplacesTheTargetWhole) {
     const fs::path target = dir_ / "out.bin";
-    test_support::WriteFile(target, "old content that is longer");
+    tools::WriteFile(target, "old content that is longer");
     ASSERT_TRUE(platform::WriteFileAtomically(target, "new", 3));
-    EXPECT_EQ(test_support::ReadFile(target), "new");
+    EXPECT_EQ(tools::ReadFile(target), "new");
     EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, DiscardLeavesTheOldFileAndNoTemporary) {
     const fs::path target = dir_ / "out.bin";
-    test_support::WriteFile(target, "old");
+    tools::WriteFile(target, "old");
     {
         platform::AtomicFile file;
         ASSERT_TRUE(file.Open(target));
         ASSERT_TRUE(file.Write("partial", 7));
         // destroyed without Commit: an abandoned write
     }
-    EXPECT_EQ(test_support::ReadFile(target), "old");
+    EXPECT_EQ(tools::ReadFile(target), "old");
     EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, KeepsTheModeOfAnExistingFile) {
     const fs::path target = dir_ / "out.bin";
-    test_support::WriteFile(target, "old");
+    tools::WriteFile(target, "old");
     chmod(target.c_str(), 0640);
     ASSERT_TRUE(platform::WriteFileAtomically(target, "x", 1));
     struct stat st {};
@@ -60,7 +60,7 @@ TEST_F(AtomicFileTest, KeepsTheModeOfAnExistingFile) {
 
 TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) {
     fs::create_directory(dir_ / "real");
-    test_support::WriteFile(dir_ / "real" / "data.bin", "old");
+    tools::WriteFile(dir_ / "real" / "data.bin", "old");
     fs::create_symlink("real/data.bin", dir_ / "relative.bin");
     fs::create_symlink(dir_ / "relative.bin", dir_ / "chain.bin");
     fs::create_symlink("real/new.bin", dir_ / "dangling.bin");
@@ -77,7 +77,7 @@ TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) 
         ASSERT_TRUE(platform::WriteFileAtomically(dir_ / c.link, content.data(), content.size()))
             << c.link;
         EXPECT_TRUE(fs::is_symlink(dir_ / c.link)) << c.link;
-        EXPECT_EQ(test_support::ReadFile(c.target), content) << c.link;
+        EXPECT_EQ(tools::ReadFile(c.target), content) << c.link;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 2);
 
@@ -90,7 +90,7 @@ TEST_F(AtomicFileTest, WritingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) 
 // its place and never writes to what the link points at.
 TEST_F(AtomicFileTest, ReplacingALinkLeavesItsTargetAlone) {
     fs::create_directory(dir_ / "foreign");
-    test_support::WriteFile(dir_ / "foreign" / "data.bin", "foreign");
+    tools::WriteFile(dir_ / "foreign" / "data.bin", "foreign");
     fs::create_symlink(dir_ / "foreign" / "data.bin", dir_ / "link.bin");
     fs::create_symlink(dir_ / "foreign" / "new.bin", dir_ / "dangling.bin");
     for (const char* link : {"link.bin", "dangling.bin"}) {
@@ -99,9 +99,9 @@ TEST_F(AtomicFileTest, ReplacingALinkLeavesItsTargetAlone) {
         ASSERT_TRUE(file.Write("own", 3)) << link;
         ASSERT_TRUE(file.Commit()) << link;
         EXPECT_FALSE(fs::is_symlink(dir_ / link)) << link;
-        EXPECT_EQ(test_support::ReadFile(dir_ / link), "own") << link;
+        EXPECT_EQ(tools::ReadFile(dir_ / link), "own") << link;
     }
-    EXPECT_EQ(test_support::ReadFile(dir_ / "foreign" / "data.bin"), "foreign");
+    EXPECT_EQ(tools::ReadFile(dir_ / "foreign" / "data.bin"), "foreign");
     EXPECT_FALSE(fs::exists(dir_ / "foreign" / "new.bin"));
     EXPECT_EQ(EntryCount(), 3u);
 }
@@ -111,7 +111,7 @@ TEST_F(AtomicFileTest, ReplacingALinkLeavesItsTargetAlone) {
 // follows links refuses them, and a folder stays whatever the policy.
 TEST_F(AtomicFileTest, ReplacingAnEntryTakesPipesAndSocketsButNoFolder) {
     ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-    test_support::MakeSocketEntry(dir_ / "socket");
+    tools::MakeSocketEntry(dir_ / "socket");
     fs::create_directory(dir_ / "folder");
     for (const char* name : {"pipe", "socket"}) {
         platform::AtomicFile refused;
@@ -121,7 +121,7 @@ TEST_F(AtomicFileTest, ReplacingAnEntryTakesPipesAndSocketsButNoFolder) {
         ASSERT_TRUE(file.Write("own", 3)) << name;
         ASSERT_TRUE(file.Commit()) << name;
         EXPECT_TRUE(fs::is_regular_file(dir_ / name)) << name;
-        EXPECT_EQ(test_support::ReadFile(dir_ / name), "own") << name;
+        EXPECT_EQ(tools::ReadFile(dir_ / name), "own") << name;
     }
     platform::AtomicFile folder;
     EXPECT_FALSE(folder.Open(dir_ / "folder", platform::LinkPolicy::ReplaceEntry));
@@ -174,7 +174,7 @@ TEST_F(AtomicFileTest, WritesNamesUpToTheFoldersLimit) {
         const fs::path target = dir_ / (std::string(length - 4, 'n') + ".ini");
         ASSERT_TRUE(platform::WriteFileAtomically(target, "first", 5));
         ASSERT_TRUE(platform::WriteFileAtomically(target, "second", 6)) << "replaced";
-        EXPECT_EQ(test_support::ReadFile(target), "second");
+        EXPECT_EQ(tools::ReadFile(target), "second");
         EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left";
         fs::remove(target);
     }
@@ -190,7 +190,7 @@ TEST_F(AtomicFileTest, WritesNamesUpToTheFoldersLimit) {
 TEST_F(AtomicFileTest, AWriteProtectedTargetIsKept) {
     fs::create_directory(dir_ / "real");
     const fs::path file = dir_ / "real" / "locked.bin";
-    test_support::WriteFile(file, "old");
+    tools::WriteFile(file, "old");
     fs::create_symlink("real/locked.bin", dir_ / "link.bin");
     const struct {
         mode_t mode;
@@ -199,13 +199,13 @@ TEST_F(AtomicFileTest, AWriteProtectedTargetIsKept) {
     for (const auto& c : cases) {
         for (const fs::path& target : {file, dir_ / "link.bin"}) {
             SCOPED_TRACE(testing::Message() << std::oct << c.mode << " " << target);
-            test_support::WriteFile(file, "old");
+            tools::WriteFile(file, "old");
             ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
             EXPECT_EQ(platform::WriteFileAtomically(target, "new", 3), c.replaced);
             EXPECT_EQ(platform::WriteFileAtomically(
                           target, [](std::ostream& out) { return !!(out << "new"); }),
                       c.replaced);
-            EXPECT_EQ(test_support::ReadFile(file), c.replaced ? "new" : "old");
+            EXPECT_EQ(tools::ReadFile(file), c.replaced ? "new" : "old");
             struct stat st {};
             ASSERT_EQ(stat(file.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, c.mode) << "the mode stays";
@@ -221,7 +221,7 @@ TEST_F(AtomicFileTest, FailedFlushReportsFalseAndKeepsTheTarget) {
     // /dev/full is no regular file, so the failure is simulated by a write
     // after the stream was closed behind the object's back.
     const fs::path target = dir_ / "out.bin";
-    test_support::WriteFile(target, "old");
+    tools::WriteFile(target, "old");
     platform::AtomicFile file;
     ASSERT_TRUE(file.Open(target));
     ASSERT_TRUE(file.Write("abc", 3));
@@ -234,7 +234,7 @@ TEST_F(AtomicFileTest, FailedFlushReportsFalseAndKeepsTheTarget) {
     char byte = 0;
     std::fread(&byte, 1, 1, s); // reading a write-only stream sets its error flag
     EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(test_support::ReadFile(target), "old");
+    EXPECT_EQ(tools::ReadFile(target), "old");
     EXPECT_EQ(EntryCount(), 1u);
 }
 
@@ -275,9 +275,9 @@ TEST_F(AtomicFileTest, WriterOutputReplacesTheTargetOnlyWhenComplete) {
          false, "old"},
     };
     for (const auto& c : cases) {
-        test_support::WriteFile(target, "old");
+        tools::WriteFile(target, "old");
         EXPECT_EQ(platform::WriteFileAtomically(target, c.writer), c.ok) << c.what;
-        EXPECT_EQ(test_support::ReadFile(target), c.content) << c.what;
+        EXPECT_EQ(tools::ReadFile(target), c.content) << c.what;
         EXPECT_EQ(EntryCount(), 1u) << c.what << ": no temporary file is left";
     }
     EXPECT_FALSE(platform::WriteFileAtomically(dir_ / "missing" / "out.bin",

@@ -65,7 +65,7 @@ bool WaitUntil(const std::function<bool()>& done) {
 
 TEST(DeviceWatcherTest, LinksThatComeAndGoInTheDeviceFolderAreReported) {
     sim::DeviceFolder folder;
-    test_support::TempDir elsewhere;
+    tools::TempDir elsewhere;
     DeviceWatcher watcher;
     Recorder seen(watcher);
     EXPECT_EQ(watcher.Start(), DeviceWatcher::kFolderWatch); // no kernel events for a test folder

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(FileReader, ReadsAtAnyOffsetAndStopsAtTheEnd) {
-    test_support::TempDir dir;
-    test_support::WriteFile(dir / "data.bin", "0123456789");
+    tools::TempDir dir;
+    tools::WriteFile(dir / "data.bin", "0123456789");
     fs::create_symlink(dir / "data.bin", dir / "link");
     platform::FileReader file;
     ASSERT_TRUE(file.Open(dir / "link"));
@@ -29,7 +29,7 @@ TEST(FileReader, ReadsAtAnyOffsetAndStopsAtTheEnd) {
 }
 
 TEST(FileReader, OpensNothingButARegularFile) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::create_symlink(dir / "missing", dir / "dangling");
     for (const std::string& path : {dir / "fifo", dir.Path(), dir / "missing", dir / "dangling",
@@ -43,12 +43,12 @@ TEST(FileReader, OpensNothingButARegularFile) {
 }
 
 TEST(FileInputStream, ReadsSeeksAndTellsItsEndAsAFileStreamDoes) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     std::string bytes;
     for (int i = 0; i < 20000; ++i) { // more than one buffer's worth
         bytes += static_cast<char>('a' + i % 26);
     }
-    test_support::WriteFile(dir / "data.bin", bytes);
+    tools::WriteFile(dir / "data.bin", bytes);
     platform::FileInputStream in(dir / "data.bin");
     ASSERT_TRUE(in.IsOpen());
     ASSERT_TRUE(in);
@@ -68,7 +68,7 @@ TEST(FileInputStream, ReadsSeeksAndTellsItsEndAsAFileStreamDoes) {
 }
 
 TEST(FileInputStream, WhatIsNoRegularFileLeavesTheStreamFailedAtOnce) {
-    test_support::TempDir dir;
+    tools::TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     for (const std::string& path :
          {dir / "fifo", dir.Path(), dir / "missing", std::string("/dev/null")}) {

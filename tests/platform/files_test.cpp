@@ -18,8 +18,8 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override { test_support::WriteFile(dir_ / "a.txt", "content"); }
-    test_support::TempDir temp_;
+    void SetUp() override { tools::WriteFile(dir_ / "a.txt", "content"); }
+    tools::TempDir temp_;
     const fs::path dir_{temp_.Path()};
 };
 
@@ -57,8 +57,8 @@ TEST_F(FilesTest, WhatOpensForReadingIsToldWithoutBlocking) {
 
 TEST_F(FilesTest, AFoldersEntriesAreListedByName) {
     fs::create_directory(dir_ / "sub");
-    test_support::WriteFile(dir_ / "sub" / "sennox.sh", "");
-    test_support::WriteFile(dir_ / "sub" / ".hidden", "");
+    tools::WriteFile(dir_ / "sub" / "sennox.sh", "");
+    tools::WriteFile(dir_ / "sub" / ".hidden", "");
     fs::create_directory(dir_ / "sub" / "inner");
     std::vector<std::string> names = platform::FolderEntryNames((dir_ / "sub").string());
     std::sort(names.begin(), names.end());
@@ -71,7 +71,7 @@ TEST_F(FilesTest, SameFileSeesThroughLinksAndSpellings) {
     const fs::path a = dir_ / "a.txt";
     fs::create_symlink(a, dir_ / "link");
     fs::create_hard_link(a, dir_ / "hard");
-    test_support::WriteFile(dir_ / "b.txt", "content");
+    tools::WriteFile(dir_ / "b.txt", "content");
     EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "." / "a.txt").string()));
     EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "link").string()));
     EXPECT_TRUE(platform::SameFile(a.string(), (dir_ / "hard").string()));
@@ -113,7 +113,7 @@ TEST_F(FilesTest, WriteProtectionFollowsTheWriteBits) {
     };
     for (const auto& c : cases) {
         const fs::path file = dir_ / c.name;
-        test_support::WriteFile(file, "x");
+        tools::WriteFile(file, "x");
         ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
         EXPECT_EQ(platform::IsWriteProtected(file.string()), c.isProtected) << c.name;
         const fs::path link = dir_ / (std::string("link to ") + c.name);
@@ -165,7 +165,7 @@ TEST_F(FilesTest, CreateEmptyFileKeepsAWriteProtectedFile) {
         errno = 0;
         EXPECT_FALSE(platform::CreateEmptyFile(path.string())) << path;
         EXPECT_EQ(errno, EACCES) << path;
-        EXPECT_EQ(test_support::ReadFile(a), "content") << path;
+        EXPECT_EQ(tools::ReadFile(a), "content") << path;
     }
 }
 

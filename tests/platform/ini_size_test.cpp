@@ -27,7 +27,7 @@ std::string PaddedIni(std::size_t size) {
 }
 
 TEST(IniSizeTest, FilesAbove1MiBReadAsEmpty) {
-    test_support::TempDir temp;
+    tools::TempDir temp;
     const fs::path path = fs::path(temp.Path()) / "big.ini";
     struct Case {
         std::size_t size;
@@ -37,7 +37,7 @@ TEST(IniSizeTest, FilesAbove1MiBReadAsEmpty) {
         SCOPED_TRACE(c.size);
         const std::string text = PaddedIni(c.size);
         ASSERT_EQ(text.size(), c.size);
-        test_support::WriteFile(path, text);
+        tools::WriteFile(path, text);
         TIniFile ini(path.string());
         EXPECT_EQ(ini.ReadString("Settings", "Id", "none"), c.read ? "x" : "none");
         EXPECT_EQ(ini.SectionExists("Settings"), c.read);

@@ -17,10 +17,10 @@ protected:
     // Writes text as the file name in the folder; its path.
     std::string Put(const std::string& text, const char* name = "a.ini") {
         const fs::path p = dir_ / name;
-        test_support::WriteFile(p, text);
+        tools::WriteFile(p, text);
         return p.string();
     }
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path dir_{temp_.Path()};
 };
 
@@ -93,7 +93,7 @@ TEST_F(IniFileTest, WritesWithCrLfAddingKeysAtTheEndOfTheirSection) {
     EXPECT_TRUE(ini.WriteString("a", "z", "3"));
     EXPECT_TRUE(ini.WriteString("A", "X", "changed"));
     EXPECT_TRUE(ini.WriteString("C", "k", "v"));
-    EXPECT_EQ(test_support::ReadFile(path),
+    EXPECT_EQ(tools::ReadFile(path),
               "; head\r\n[A]\r\nx=changed\r\nz=3\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nk=v\r\n");
     // What was written reads back, also through a new object.
     EXPECT_EQ(ini.ReadString("A", "z", ""), "3");
@@ -105,7 +105,7 @@ TEST_F(IniFileTest, NewFileStartsWithItsFirstSection) {
     TIniFile ini(path);
     ASSERT_TRUE(ini.WriteString("Settings", "Id", "{x}"));
     ASSERT_TRUE(ini.WriteString("Settings", "Comment", ""));
-    EXPECT_EQ(test_support::ReadFile(path), "[Settings]\r\nId={x}\r\nComment=\r\n");
+    EXPECT_EQ(tools::ReadFile(path), "[Settings]\r\nId={x}\r\nComment=\r\n");
     EXPECT_EQ(TIniFile(path).ReadString("Settings", "Comment", "def"), "");
 }
 
@@ -119,7 +119,7 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheFile) {
     EXPECT_FALSE(ini.WriteString("S", "[T]", "1"));
     EXPECT_FALSE(ini.WriteString("S]", "K", "1"));
     EXPECT_FALSE(ini.WriteString("S", "K", std::string("a\0b", 3)));
-    EXPECT_EQ(test_support::ReadFile(path), "[S]\r\nK=1\r\n");
+    EXPECT_EQ(tools::ReadFile(path), "[S]\r\nK=1\r\n");
     EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
 }
 
@@ -143,25 +143,23 @@ TEST_F(IniFileTest, DeferredWritesReachTheFileOnlyWithUpdateFile) {
     ini.Clear();
     ASSERT_TRUE(ini.WriteString("Settings", "A", "1"));
     ASSERT_TRUE(ini.WriteString("Settings", "B", "2"));
-    EXPECT_EQ(test_support::ReadFile(path), "[Old]\r\nK=1\r\n");
+    EXPECT_EQ(tools::ReadFile(path), "[Old]\r\nK=1\r\n");
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(test_support::ReadFile(path), "[Settings]\r\nA=1\r\nB=2\r\n");
+    EXPECT_EQ(tools::ReadFile(path), "[Settings]\r\nA=1\r\nB=2\r\n");
 }
 
 TEST_F(IniFileTest, AppendedLinesStandAsGivenAndReadAsAnyOther) {
     const std::string path = Put("[S]\r\nK=1\r\n");
     TIniFile ini(path);
     ASSERT_TRUE(ini.AppendLines({"  L = 2 ", "; note", "", "[T]", "M=3"}));
-    EXPECT_EQ(test_support::ReadFile(path),
-              "[S]\r\nK=1\r\n  L = 2 \r\n; note\r\n\r\n[T]\r\nM=3\r\n");
+    EXPECT_EQ(tools::ReadFile(path), "[S]\r\nK=1\r\n  L = 2 \r\n; note\r\n\r\n[T]\r\nM=3\r\n");
     EXPECT_EQ(ini.ReadString("S", "L", ""), "2");
     EXPECT_EQ(ini.ReadString("T", "M", ""), "3");
     // A line break would make two lines of one: nothing is added.
     EXPECT_FALSE(ini.AppendLines({"N=4", "O=5\r\n[Evil]"}));
     EXPECT_FALSE(ini.AppendLines({"N=4\n"}));
     EXPECT_EQ(ini.ReadString("T", "N", "none"), "none");
-    EXPECT_EQ(test_support::ReadFile(path),
-              "[S]\r\nK=1\r\n  L = 2 \r\n; note\r\n\r\n[T]\r\nM=3\r\n");
+    EXPECT_EQ(tools::ReadFile(path), "[S]\r\nK=1\r\n  L = 2 \r\n; note\r\n\r\n[T]\r\nM=3\r\n");
 }
 
 struct MemCase {

@@ -32,10 +32,10 @@ protected:
         }
     }
     void MakeExecutable(const fs::path& p) {
-        test_support::WriteFile(p, "#!/bin/sh\n");
+        tools::WriteFile(p, "#!/bin/sh\n");
         fs::permissions(p, fs::perms::owner_all);
     }
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path dir_{temp_.Path()};
     fs::path old_;
     std::string oldPath_, oldTmp_;
@@ -62,9 +62,9 @@ TEST_F(PathsTest, FilesBesideTheProgramAreFoundBesideItsRealPathToo) {
     MakeExecutable(here / "opt" / "torvik");
     fs::create_directories(here / "usr" / "bin");
     fs::create_symlink(here / "opt" / "torvik", here / "usr" / "bin" / "torvik");
-    test_support::WriteFile(here / "opt" / "torvik.cfg", "");
-    test_support::WriteFile(here / "usr" / "bin" / "both.cfg", "");
-    test_support::WriteFile(here / "opt" / "both.cfg", "");
+    tools::WriteFile(here / "opt" / "torvik.cfg", "");
+    tools::WriteFile(here / "usr" / "bin" / "both.cfg", "");
+    tools::WriteFile(here / "opt" / "both.cfg", "");
     const std::string link = (here / "usr" / "bin" / "torvik").string();
     const std::string bin = (here / "usr" / "bin").string() + "/";
     const std::string opt = (here / "opt").string() + "/";

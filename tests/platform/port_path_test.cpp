@@ -29,7 +29,7 @@ protected:
             unsetenv("ZOR_DEV_DIR");
         }
     }
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path dev_{fs::path(temp_.Path()) / "dev"};
     const fs::path other_{fs::path(temp_.Path()) / "other"};
     bool hadOld_ = false;
@@ -45,7 +45,7 @@ TEST_F(PortPathTest, DevicePathsAndLinksStandForTheBareName) {
     fs::create_symlink(other_ / "loop2", other_ / "loop1");
     fs::create_symlink(other_ / "loop1", other_ / "loop2");
     fs::create_symlink(other_ / "file.bin", other_ / "to-file");
-    test_support::WriteFile(other_ / "file.bin", "x");
+    tools::WriteFile(other_ / "file.bin", "x");
     const std::string dev = dev_.string();
     const std::string other = other_.string();
     struct Case {

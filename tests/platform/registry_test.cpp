@@ -49,7 +49,7 @@ protected:
         return entries;
     }
 
-    test_support::TempDir temp_;
+    tools::TempDir temp_;
     const fs::path root_{temp_.Path()};
     const fs::path config_{root_ / "config"};
     const fs::path store_{config_ / "quillon"};
@@ -80,7 +80,7 @@ TEST_F(RegistryTest, TextsAndNumbersComeBackAsWrittenFromTheDocumentedFile) {
     EXPECT_EQ(key.ReadNumber("Right"), std::nullopt);
 
     // Readable by a person, and the same bytes as documented.
-    EXPECT_EQ(test_support::ReadFile(torvikFile_),
+    EXPECT_EQ(tools::ReadFile(torvikFile_),
               "[SOFTWARE\\QUILLON\\TORVIK\\1.0]\n"
               "\"Port\"=\"ttyUSB0\"\n"
               "\"File\"=\"/home/u/Firm \\\"ware\\\"\\\\v1\\t\\x01\xe9\xc3\xa9\\nnext\\r.bin\"\n"
@@ -100,7 +100,7 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreAsciiCase) {
     EXPECT_EQ(reader.ReadString("Port", 50), "ttyS1");
     EXPECT_EQ(reader.ReadString("pOrT", 50), "ttyS1");
     EXPECT_EQ(reader.FilePath(), writer.FilePath());
-    EXPECT_EQ(test_support::ReadFile(store_ / "software/quillon/torvik/1.0/zor.reg"),
+    EXPECT_EQ(tools::ReadFile(store_ / "software/quillon/torvik/1.0/zor.reg"),
               "[software\\quillon\\torvik\\1.0\\Zor]\n\"port\"=\"ttyS1\"\n");
     // Case folding is ASCII only: the bytes of other letters are names as they are.
     ASSERT_TRUE(writer.WriteString("\xe9", "small"));
@@ -147,13 +147,13 @@ TEST_F(RegistryTest, WritesThatCannotBeStoredFailAndKeepTheKey) {
     RegistryKey key;
     ASSERT_TRUE(key.Create(kTorvik));
     ASSERT_TRUE(key.WriteString("Port", "ttyS0"));
-    const std::string before = test_support::ReadFile(torvikFile_);
+    const std::string before = tools::ReadFile(torvikFile_);
     EXPECT_FALSE(key.WriteString("", "x"));
     EXPECT_FALSE(key.WriteString("Port", std::string("tty\0S1", 6)));
     EXPECT_FALSE(key.WriteString(std::string("Po\0rt", 5), "ttyS1"));
     EXPECT_FALSE(key.WriteString("Huge", std::string(70000, 'x'))); // beyond the file's bound
     EXPECT_FALSE(key.WriteNumber("", 1));
-    EXPECT_EQ(test_support::ReadFile(torvikFile_), before);
+    EXPECT_EQ(tools::ReadFile(torvikFile_), before);
 
     RegistryKey reader;
     ASSERT_TRUE(reader.Open(kTorvik));
@@ -162,7 +162,7 @@ TEST_F(RegistryTest, WritesThatCannotBeStoredFailAndKeepTheKey) {
     RegistryKey closed;
     EXPECT_FALSE(closed.WriteNumber("Left", 1));
     EXPECT_EQ(closed.ReadNumber("Left"), std::nullopt);
-    EXPECT_EQ(test_support::ReadFile(torvikFile_), before);
+    EXPECT_EQ(tools::ReadFile(torvikFile_), before);
 }
 
 TEST_F(RegistryTest, DeletedValuesAreGone) {
@@ -338,33 +338,33 @@ TEST_F(RegistryTest, ABrokenKeyFileReadsAsEmptyAndTheNextWriteRepairsIt) {
     };
     for (const auto& c : cases) {
         fs::remove_all(config_);
-        test_support::WriteFile(torvikFile_, c.content);
+        tools::WriteFile(torvikFile_, c.content);
         RegistryKey key;
         ASSERT_TRUE(key.Open(kTorvik)) << c.what;
         EXPECT_EQ(key.ReadString("Port", 50), std::nullopt) << c.what;
 
         ASSERT_TRUE(key.Create(kTorvik)) << c.what;
         ASSERT_TRUE(key.WriteNumber("Left", 5)) << c.what;
-        EXPECT_EQ(test_support::ReadFile(torvikFile_),
+        EXPECT_EQ(tools::ReadFile(torvikFile_),
                   "[SOFTWARE\\QUILLON\\TORVIK\\1.0]\n\"Left\"=dword:00000005\n")
             << c.what;
     }
 }
 
 TEST_F(RegistryTest, LinesThatAreNoValuesAreSkipped) {
-    test_support::WriteFile(torvikFile_, "[software\\quillon\\torvik\\1.0]\r\n"
-                                         "; a note\r\n"
-                                         "\r\n"
-                                         "Port=ttyS9\r\n"
-                                         "\"Left\"=dword:12\r\n"
-                                         "\"Top\"=dword:0000000g\r\n"
-                                         "\"File\"=\"unterminated\r\n"
-                                         "\"Item\"=\"bad \\q escape\"\r\n"
-                                         "\"CfgFile\"=\"nul \\x00\"\r\n"
-                                         "\"Port\"=\"ttyS1\" trailing\r\n"
-                                         "\"Port\"=\"ttyUSB0\"\r\n"
-                                         "\"PORT\"=\"ttyUSB1\"\r\n"
-                                         "\"Top\"=dword:0000000A\r\n");
+    tools::WriteFile(torvikFile_, "[software\\quillon\\torvik\\1.0]\r\n"
+                                  "; a note\r\n"
+                                  "\r\n"
+                                  "Port=ttyS9\r\n"
+                                  "\"Left\"=dword:12\r\n"
+                                  "\"Top\"=dword:0000000g\r\n"
+                                  "\"File\"=\"unterminated\r\n"
+                                  "\"Item\"=\"bad \\q escape\"\r\n"
+                                  "\"CfgFile\"=\"nul \\x00\"\r\n"
+                                  "\"Port\"=\"ttyS1\" trailing\r\n"
+                                  "\"Port\"=\"ttyUSB0\"\r\n"
+                                  "\"PORT\"=\"ttyUSB1\"\r\n"
+                                  "\"Top\"=dword:0000000A\r\n");
     RegistryKey key;
     ASSERT_TRUE(key.Open(kTorvik));
     EXPECT_EQ(key.ReadString("Port", 50), "ttyUSB0"); // the first good one
@@ -385,7 +385,7 @@ TEST_F(RegistryTest, WhatIsNoRegularFileReadsAsEmptyAndTheNextWriteReplacesIt) {
         std::function<void()> make;
     } cases[] = {
         {"a pipe", [&] { ASSERT_EQ(mkfifo(torvikFile_.c_str(), 0600), 0); }},
-        {"a socket", [&] { test_support::MakeSocketEntry(torvikFile_); }},
+        {"a socket", [&] { tools::MakeSocketEntry(torvikFile_); }},
         {"a dangling link", [&] { fs::create_symlink(nowhere, torvikFile_); }},
     };
     for (const auto& c : cases) {
@@ -403,7 +403,7 @@ TEST_F(RegistryTest, WhatIsNoRegularFileReadsAsEmptyAndTheNextWriteReplacesIt) {
         ASSERT_TRUE(key.WriteString("Port", "ttyS0")) << c.what;
         EXPECT_EQ(key.ReadString("Port", 50), "ttyS0") << c.what;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(torvikFile_))) << c.what;
-        EXPECT_EQ(test_support::ReadFile(torvikFile_),
+        EXPECT_EQ(tools::ReadFile(torvikFile_),
                   "[SOFTWARE\\QUILLON\\TORVIK\\1.0]\n\"Port\"=\"ttyS0\"\n")
             << c.what;
         EXPECT_FALSE(fs::exists(root_ / "nowhere")) << c.what;
@@ -423,7 +423,7 @@ TEST_F(RegistryTest, AFolderInPlaceOfTheKeysFileStaysAndNothingIsStored) {
 
 TEST_F(RegistryTest, NoLinkLeadsAWriteOutOfTheStore) {
     const fs::path foreign = root_ / "foreign";
-    test_support::WriteFile(foreign / "file", "foreign");
+    tools::WriteFile(foreign / "file", "foreign");
     const fs::path folder = torvikFile_.parent_path();
     fs::create_directories(folder);
 
@@ -442,7 +442,7 @@ TEST_F(RegistryTest, NoLinkLeadsAWriteOutOfTheStore) {
     }
     EXPECT_FALSE(fs::is_symlink(torvikFile_));
     EXPECT_FALSE(fs::is_symlink(folder / "1.0.lock"));
-    EXPECT_EQ(test_support::ReadFile(foreign / "file"), "foreign");
+    EXPECT_EQ(tools::ReadFile(foreign / "file"), "foreign");
     EXPECT_FALSE(fs::exists(foreign / "created"));
 
     // A folder of the key is a link: the key neither opens nor is created.

@@ -51,7 +51,7 @@ TEST(TextTest, ParsesNumbersAsStrtodInTheCLocale) {
 
 // Switches LC_NUMERIC to a locale with a decimal comma: an installed one, or
 // one built for the test into a temporary folder.
-bool UseDecimalCommaLocale(std::optional<test_support::TempDir>& builtIn) {
+bool UseDecimalCommaLocale(std::optional<tools::TempDir>& builtIn) {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
         if (std::setlocale(LC_NUMERIC, name) != nullptr)
             return true;
@@ -66,7 +66,7 @@ bool UseDecimalCommaLocale(std::optional<test_support::TempDir>& builtIn) {
 }
 
 TEST(TextTest, NumbersIgnoreTheUserLocale) {
-    std::optional<test_support::TempDir> builtIn;
+    std::optional<tools::TempDir> builtIn;
     const bool set = UseDecimalCommaLocale(builtIn);
     if (set) {
         // The locale is in effect for the C library...

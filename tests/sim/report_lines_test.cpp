@@ -209,7 +209,7 @@ std::string ReadPort(int fd, std::size_t count) {
 TEST(ReportLines, OnItsPortTheBoxReportsAt57600CycleAfterCycle) {
     sim::BoxConfig config;
     config.reports.on = true;
-    test_support::SimulatedBox box("ttyREP0", config);
+    sim::SimulatedBox box("ttyREP0", config);
     const int fd = platform::OpenSerialPort(box.PortName());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(platform::SetSerialLine(fd, 57600));

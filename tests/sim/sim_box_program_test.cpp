@@ -102,7 +102,7 @@ Finished RunToEnd(const std::vector<std::string>& args, const std::string& tmpdi
 }
 
 TEST(SimBoxProgram, HelpTellsEveryOptionAndCommandLetter) {
-    test_support::TempDir tmp;
+    tools::TempDir tmp;
     const Finished done = RunToEnd({"--help"}, tmp.Path());
     ASSERT_TRUE(WIFEXITED(done.status)) << done.status;
     EXPECT_EQ(WEXITSTATUS(done.status), 0);
@@ -125,7 +125,7 @@ TEST(SimBoxProgram, HelpTellsEveryOptionAndCommandLetter) {
 TEST(SimBoxProgram, RefusesAPortNameThatLeavesItsDeviceFolder) {
     for (const char* name : {"../escape", "a/b", "..", "ttyUSB12345"}) {
         SCOPED_TRACE(name);
-        test_support::TempDir tmp;
+        tools::TempDir tmp;
         const Finished done = RunToEnd({"--port", name}, tmp.Path());
         ASSERT_TRUE(WIFEXITED(done.status)) << done.status;
         EXPECT_EQ(WEXITSTATUS(done.status), 2);
@@ -139,9 +139,9 @@ TEST(SimBoxProgram, RefusesAPortNameThatLeavesItsDeviceFolder) {
 TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
     const std::string program = Program();
     ASSERT_FALSE(program.empty());
-    test_support::TempDir tmp;
+    tools::TempDir tmp;
     const std::string dump = tmp / "pages.txt";
-    const TBootloaderFile file = test_support::MakeCombined({.blocks = 2}, {.pages = {0xFC0}});
+    const TBootloaderFile file = tools::MakeCombined({.blocks = 2}, {.pages = {0xFC0}});
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     const pid_t child = fork();
@@ -223,7 +223,7 @@ TEST(SimBoxProgram, AnswersTheLinkWithItsCommandLineIdentityAndFaults) {
     for (const auto& [key, line] : expected) {
         lines += line;
     }
-    EXPECT_EQ(test_support::ReadFile(dump), lines);
+    EXPECT_EQ(tools::ReadFile(dump), lines);
 }
 
 } // namespace

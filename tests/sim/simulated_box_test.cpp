@@ -41,7 +41,7 @@ std::vector<std::string> ListedPorts() {
 TEST(SimulatedBox, AnswersOnItsPortInItsDeviceFolder) {
     sim::BoxConfig config;
     config.awake = true;
-    test_support::SimulatedBox box("ttyUSB3", config);
+    sim::SimulatedBox box("ttyUSB3", config);
     EXPECT_EQ(box.PortName(), "ttyUSB3");
     EXPECT_EQ(platform::DeviceFolder(), box.FolderPath());
     EXPECT_EQ(ListedPorts(), std::vector<std::string>{"ttyUSB3"});
@@ -59,10 +59,10 @@ TEST(SimulatedBox, AnswersOnItsPortInItsDeviceFolder) {
 TEST(SimulatedBox, BoxesShareAFolderAndTakeItAlongWhenTheyGo) {
     const std::optional<std::string> before = platform::DeviceFolderSetting();
     {
-        test_support::DeviceFolder folder;
-        test_support::SimulatedBox first(folder, "ttyUSB0");
+        sim::DeviceFolder folder;
+        sim::SimulatedBox first(folder, "ttyUSB0");
         {
-            test_support::SimulatedBox second(folder, "ttyACM1");
+            sim::SimulatedBox second(folder, "ttyACM1");
             EXPECT_EQ(second.FolderPath(), folder.Path());
             EXPECT_EQ(ListedPorts(), (std::vector<std::string>{"ttyACM1", "ttyUSB0"}));
         }
@@ -75,7 +75,7 @@ TEST(SimulatedBox, BoxesShareAFolderAndTakeItAlongWhenTheyGo) {
 }
 
 TEST(SimulatedBox, AVanishedBoxLeavesNoPortBehind) {
-    test_support::SimulatedBox box("ttyUSB0");
+    sim::SimulatedBox box("ttyUSB0");
     box.Box().Disappear();
     // The box's thread takes the port away.
     for (int i = 0; i < 2000 && !box.Box().Gone(); ++i) {

@@ -80,9 +80,9 @@ public:
     // folder itself.
     std::string ProgramPath() const { return program_ / programName_; }
     std::string ProgramFolder() const { return program_.Path() + "/"; }
-    const TempDir& Folder() const { return program_; }
+    const tools::TempDir& Folder() const { return program_; }
     // The folder of the settings store (XDG_CONFIG_HOME).
-    const TempDir& ConfigFolder() const { return config_; }
+    const tools::TempDir& ConfigFolder() const { return config_; }
 
     // What the program gets when started with these arguments after its
     // entry.
@@ -94,7 +94,7 @@ public:
 
     // Writes a file beside the program and returns its path.
     std::string File(const std::string& name, const std::string& content = "x") const {
-        WriteFile(program_ / name, content);
+        tools::WriteFile(program_ / name, content);
         return program_ / name;
     }
     // Writes an executable file beside the program.
@@ -144,8 +144,8 @@ public:
 private:
     std::string programName_;
     ScopedProgramStrings strings_;
-    TempDir program_;
-    TempDir config_;
+    tools::TempDir program_;
+    tools::TempDir config_;
     ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
     ScopedEnv sfxcmd_{"sfxcmd", std::nullopt};
     sim::DeviceFolder devices_;
