@@ -341,7 +341,7 @@ private:
     // Components beside the form's controls.
     TImageList ImageList;
     TImageList DisabledImageList;
-    QTimer Timer; // 500 ms, the programming run's check
+    QTimer Timer; // every kTimerInterval (main_form.cpp): the programming run's check
     platform::FileDialogRequest SaveDialog;
     platform::FileDialogRequest OpenDialog;
 
