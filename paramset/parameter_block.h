@@ -1,7 +1,7 @@
 // The ZOR box's parameter record: kParameterBlockSize (256) bytes,
-// little-endian, fields without gaps. ZOR edits it, SENNOX builds it and writes it into the data file that
-// TORVIK programs into the box, so both must agree on this layout byte for
-// byte (see the offset checks at the end).
+// little-endian, fields without gaps. ZOR edits it, SENNOX builds it and
+// writes it into the data file that TORVIK programs into the box, so both
+// must agree on this layout byte for byte (see the offset checks at the end).
 #pragma once
 
 #include <bit>
