@@ -3,8 +3,8 @@
 // program asked for (not one the window system sends on its own, such as
 // restoring from an icon). A close request first asks the window's close
 // query (FormCloseQuery), which may refuse; once allowed, the close handler
-// (FormClose) runs once, and a later request (a run that ends after the window
-// was closed may ask again) is accepted without asking.
+// (FormClose) runs once, and a later request (a run that ends after the
+// window was closed may ask again) is accepted without asking.
 #pragma once
 
 #include <QCloseEvent>
