@@ -35,7 +35,7 @@ TSpeedPair CorrectStartSpeed(int lampItem, TSpeedPair speeds);
 // (GSF), and two unused GSF speeds make the second 1000.
 TSpeedPair CorrectStopSpeed(int lampItem, TSpeedPair speeds);
 
-// 720 for a value of 0 or below, at most 65535.
+// kStandardCycleSize for a value of 0 or below, at most 65535.
 int CorrectCycleSize(int value);
 
 // 0 stays 0 (no minimum); any other value within 500..20000.

@@ -15,7 +15,8 @@ namespace {
 
 // How long TORVIK may take to end on the signal: it lets the box go (its
 // link's worker stops within seconds) or ends its converter (which it kills
-// after 2 s) and removes its temporary file. Beyond this it is killed.
+// after kTerminationGraceMs, loader/process_runner.cpp) and removes its
+// temporary file. Beyond this it is killed.
 constexpr int kLoaderEndMs = 5000;
 
 } // namespace

@@ -1,6 +1,6 @@
-// The images of ZOR's commands, drawn at start-up: eight 16 x 16 pictures in
-// the order of TImageIndex, once in colour and once in the grey look of a
-// disabled command.
+// The images of ZOR's commands, drawn at start-up: eight square pictures of
+// kImageSize pixels in the order of TImageIndex, once in colour and once in
+// the grey look of a disabled command.
 #pragma once
 
 #include <QIcon>

@@ -1,10 +1,10 @@
 // Cutting the byte stream of a box's serial line into report lines and
 // checking them. A line is ended by carriage returns and line feeds in any
-// mix and number; it holds at most 254 characters before its end, and a
-// longer one is dropped whole. The scanner's state lives across the chunks
-// it is given, so a line may arrive in pieces; it starts by skipping up to
-// the first line end, because a line that began before the listening did is
-// no whole line.
+// mix and number; it holds at most kMaxLine (254) characters before its end,
+// and a longer one is dropped whole. The scanner's state lives across the
+// chunks it is given, so a line may arrive in pieces; it starts by skipping
+// up to the first line end, because a line that began before the listening
+// did is no whole line.
 //
 // A line of L characters is accepted when L >= 3, character L-3 is '*' and
 // the two after it are hexadecimal digits (either case) whose value is the

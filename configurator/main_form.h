@@ -170,7 +170,7 @@ private:
     // The start arguments: each list is handed to OpenFromArguments.
     void CollectArguments();
     void OpenFromArguments(const std::vector<std::string>& arguments);
-    // The message the first show posts to the window; does nothing.
+    // Queued by the first show behind the events pending then; does nothing.
     void OnAfterShow();
 
     // Return and keypad Enter in the window (all keys pass the window's
@@ -338,10 +338,11 @@ private:
     std::string FAutoDescription;
     bool FDescriptionAutomatic = false;
 
-    // Components beside the form's controls.
+    // What the window holds beside its widgets: the command images, the
+    // timer and the file dialogs.
     TImageList ImageList;
     TImageList DisabledImageList;
-    QTimer Timer; // 500 ms, the programming run's check
+    QTimer Timer; // every kTimerInterval (main_form.cpp): the programming run's check
     platform::FileDialogRequest SaveDialog;
     platform::FileDialogRequest OpenDialog;
 

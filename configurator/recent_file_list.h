@@ -29,6 +29,6 @@ bool FitsRecentFileStore(const std::string& path);
 // the list changed.
 bool AddRecentFile(std::vector<std::string>& list, const std::string& path);
 
-// The caption of the menu item number n (1 to 9) for path: "&n " and the
-// path with every "&" doubled, so that it shows as written.
+// The caption of the menu item number n (1 to kMaxRecentFiles) for path:
+// "&n " and the path with every "&" doubled, so that it shows as written.
 std::string RecentFileCaption(std::size_t number, const std::string& path);

@@ -1,9 +1,9 @@
 // Blocks and pages. Everything stored in a bootloader file or sent to a
-// device's bootloader is cut into 264-byte blocks: a page number, a sequence
-// number, 256 bytes of payload and a CRC-32 of the first 260 bytes. A data
-// section is an index block followed by page blocks; to combine data
-// sections the blocks are unpacked into memory pages with a presence flag per
-// byte, combined at page level and packed again.
+// device's bootloader is cut into blocks of kBlockSize (264) bytes: a page
+// number, a sequence number, kPageSize (256) bytes of payload and a CRC-32 of
+// the first 260 bytes. A data section is an index block followed by page
+// blocks; to combine data sections the blocks are unpacked into memory pages
+// with a presence flag per byte, combined at page level and packed again.
 #pragma once
 
 #include <bit>
@@ -50,7 +50,7 @@ std::uint32_t BlockCrc(const s_BL_Block& block);
 // Stores BlockCrc in the block.
 void FinishBlock(s_BL_Block& block);
 
-// Sets all 264 bytes to 0.
+// Sets every byte of the block to 0.
 void ClearBlock(s_BL_Block& block);
 
 // Index block fields: the magic, the OR of SectorBitForPage over the pages of

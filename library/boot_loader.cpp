@@ -77,9 +77,10 @@ void TBootLoader::StopWorker() {
     }
     FWorkerWake.notify_all();
     FWake.Signal();
-    // Every step of the worker is bounded (a byte write at most 200 ms, a
-    // wait for input ends on the wake-up call, the nap after the handshake
-    // ends early on a stop), so this join returns promptly.
+    // Every step of the worker is bounded (a byte write at most
+    // link_port::kWriteByteMs, a wait for input ends on the wake-up call, the
+    // nap after the handshake ends early on a stop), so this join returns
+    // promptly.
     FThread.join();
     FParked = false;
 }

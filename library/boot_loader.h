@@ -3,8 +3,9 @@
 // The link owns the serial port and runs one worker thread per connection.
 // The worker wakes the bootloader with a fixed byte sequence, answers its '>'
 // prompt with 'A' until it replies 'R', sends the keep-alive 'z' after
-// 3000 ms without a command, and sends one-byte commands that the owner's
-// thread hands it through the command word, collecting each reply line.
+// kKeepAliveMs (3000 ms, boot_loader_worker.cpp) without a command, and sends
+// one-byte commands that the owner's thread hands it through the command
+// word, collecting each reply line.
 // While the owner drives the port itself (speed switch, block writes) the
 // worker waits at a park point.
 //

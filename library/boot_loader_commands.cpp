@@ -199,7 +199,8 @@ bool TBootLoader::WriteBlock(std::uint8_t command, const s_BL_Block* block) {
     }
     // Each byte as two lowercase hexadecimal digits, high nibble first. The
     // characters go to the port in order in one call that may take up to
-    // 200 ms a byte, like 528 single-byte writes, without 528 system calls.
+    // link_port::kWriteByteMs a byte, like as many single-byte writes, without
+    // a system call for each.
     static constexpr char kHex[] = "0123456789abcdef";
     char text[2 * kBlockSize];
     const std::uint8_t* bytes = block->Bytes();

@@ -133,8 +133,8 @@ TBootLoader::TPhase TBootLoader::WakeUpPass(TWorkerState& w) {
 }
 
 // 'A' was sent: '>' gets another 'A', 'E' gets 'z', 'R' completes the
-// handshake. Without 'R' within 3000 ms of the first 'A' the device is woken
-// again from the start of the sequence.
+// handshake. Without 'R' within kKeepAliveMs of the first 'A' the device is
+// woken again from the start of the sequence.
 TBootLoader::TPhase TBootLoader::HandshakePass(TWorkerState& w) {
     if (w.keepAlive.Expired()) {
         w.position = 0;
@@ -163,7 +163,7 @@ TBootLoader::TPhase TBootLoader::HandshakePass(TWorkerState& w) {
 }
 
 // Connected and idle: takes the command word (abort, park, a command byte),
-// sends the keep-alive 'z' every 3000 ms and drops what arrives unasked
+// sends the keep-alive 'z' every kKeepAliveMs and drops what arrives unasked
 // (such as the '>' after a reply or a 'z').
 TBootLoader::TPhase TBootLoader::ReadyPass(TWorkerState& w) {
     const int command = FCommand.load(std::memory_order_acquire);
@@ -194,8 +194,8 @@ TBootLoader::TPhase TBootLoader::ReadyPass(TWorkerState& w) {
     return TPhase::Ready;
 }
 
-// A command's reply: printable characters up to '\n' (254 at most) go to
-// FResponse; CR, other control bytes, '>' and characters above 'z' are
+// A command's reply: printable characters up to '\n' (kFilteredMax at most)
+// go to FResponse; CR, other control bytes, '>' and characters above 'z' are
 // dropped. An abort from the owner drops the reply.
 TBootLoader::TPhase TBootLoader::ReplyPass(TWorkerState& w) {
     if (FCommand.load(std::memory_order_acquire) == lcAbort) {

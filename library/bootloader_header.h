@@ -81,7 +81,8 @@ inline constexpr std::size_t kImageFirmware = 4;
 inline constexpr std::size_t kImageData = 8;
 } // namespace hdr
 
-// 264 bytes with little-endian accessors. Offsets must lie inside the record.
+// kBlockSize bytes with little-endian accessors. Offsets must lie inside the
+// record.
 struct TBL_Record {
     std::uint8_t bytes[kBlockSize] = {};
 

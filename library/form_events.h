@@ -1,9 +1,10 @@
-// The framework's form events on a Qt window. The form's show handler runs
-// once, on the first show the program asked for (not one the window system
-// sends on its own, such as restoring from an icon). A close request first
-// asks the form's close query, which may refuse; once allowed, the close
-// handler runs once, and a later request (a run that ends after the window
-// was closed may ask again) is accepted without asking.
+// When a window's show and close handlers run, from its showEvent and
+// closeEvent. The show handler (FormShow) runs once, on the first show the
+// program asked for (not one the window system sends on its own, such as
+// restoring from an icon). A close request first asks the window's close
+// query (FormCloseQuery), which may refuse; once allowed, the close handler
+// (FormClose) runs once, and a later request (a run that ends after the
+// window was closed may ask again) is accepted without asking.
 #pragma once
 
 #include <QCloseEvent>

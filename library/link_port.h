@@ -20,12 +20,12 @@ inline long ReadByte(const TSerialIO& port, std::uint8_t* byte) {
     return platform::ReadSerial(port.Handle(), byte, 1);
 }
 
-// One byte; a write may take up to 200 ms. Failures are not reported.
+// One byte; a write may take up to kWriteByteMs. Failures are not reported.
 inline void WriteByte(const TSerialIO& port, std::uint8_t byte) {
     platform::WriteSerial(port.Handle(), &byte, 1, kWriteByteMs);
 }
 
-// Bytes in one write, each with the same allowance of 200 ms.
+// Bytes in one write, each with the same allowance of kWriteByteMs.
 inline void WriteBytes(const TSerialIO& port, const std::uint8_t* bytes, std::uint32_t count) {
     platform::WriteSerial(port.Handle(), bytes, count, kWriteByteMs * count);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-// Label texts have room for 255 characters.
+// The most characters a label text has room for.
 constexpr std::size_t kMaxLabelLength = 255;
 
 QString LabelText(const std::string& text) {

@@ -1,7 +1,7 @@
-// The ZOR box's parameter record: 256 bytes, little-endian, fields without
-// gaps. ZOR edits it, SENNOX builds it and writes it into the data file that
-// TORVIK programs into the box, so both must agree on this layout byte for
-// byte (see the offset checks at the end).
+// The ZOR box's parameter record: kParameterBlockSize (256) bytes,
+// little-endian, fields without gaps. ZOR edits it, SENNOX builds it and
+// writes it into the data file that TORVIK programs into the box, so both
+// must agree on this layout byte for byte (see the offset checks at the end).
 #pragma once
 
 #include <bit>
@@ -104,8 +104,8 @@ void InitParameterBlock(ParameterBlock& block);
 // The comment up to its first zero byte; never reads past the record.
 std::string CommentText(const ParameterBlock& block);
 
-// Stores the first 73 bytes of text (up to its first NUL) into Comment,
-// zero-filling the rest; byte 255 is set to 0.
+// Stores the first kCommentSize bytes of text (up to its first NUL) into
+// Comment, zero-filling the rest; byte 255 is set to 0.
 void SetComment(ParameterBlock& block, std::string_view text);
 
 // Which flash-lamp functions the record carries (unsigned 16-bit comparisons).
@@ -116,7 +116,7 @@ bool RbdValid(const ParameterBlock& block);
 // RestartMode <= 4, MaxBreakDuration <= 5 and 1 <= CylinderCount <= 4.
 bool IsUsable(const ParameterBlock& block);
 
-// The 256 bytes as stored in a data file, and back.
+// The record's bytes as stored in a data file, and back.
 void BlockToBytes(const ParameterBlock& block, std::uint8_t (&bytes)[kParameterBlockSize]);
 void BlockFromBytes(ParameterBlock& block, const std::uint8_t (&bytes)[kParameterBlockSize]);
 

@@ -14,7 +14,7 @@ namespace paramset {
 inline constexpr std::size_t kCommentMessageMax = 254;
 inline constexpr std::size_t kSettingsMessageMax = 255;
 
-// Fills block: initial values, the first 73 characters of the comment, and
+// Fills block: initial values, the comment as SetComment stores it, and
 // every field the settings text carries (tags C, D, R, N, I, F, L, M, T, each
 // found at the first occurrence of its letter, read as hexadecimal numbers
 // separated by "-"). A field that is missing or does not parse keeps its

@@ -10,12 +10,14 @@
 //   (a NETLINK_KOBJECT_UEVENT socket), which also see ports when /dev is
 //   not managed by the kernel; the socket may be refused (no privileges, a
 //   sandbox): the folder watch is then the only source;
-// - when neither can be set up, a look at the port list every second.
+// - when neither can be set up, a look at the port list every second
+//   (kPollIntervalMs, device_watcher.cpp).
 // A new port may appear before udev has given it its group and mode: its
 // arrival is reported once the entry can be read and written (checked again
-// when its attributes change, and every 100 ms), or when the permission wait
-// (2 s) has passed, so that a connection made on the arrival does not fail
-// for want of permission. A removal is reported at once.
+// when its attributes change, and every kPendingIntervalMs), or when the
+// permission wait (SetPermissionWait, 2 s by default) has passed, so that a
+// connection made on the arrival does not fail for want of permission. A
+// removal is reported at once.
 //
 // Everything runs on the thread that owns the watcher, from its event loop;
 // an idle watcher waits in that loop and uses no CPU. A handler of

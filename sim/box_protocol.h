@@ -9,7 +9,7 @@
 // with an error text) and ends with '\n'. After 'Y' the bootloader has left.
 //
 // With reports on (ReportConfig), the box's firmware runs from the start: it
-// sends its report lines (report_lines.h) at 57600 baud, cycle after cycle,
+// sends its report lines (report_lines.h) at kReportBaud, cycle after cycle,
 // and goes back to reporting after 'Y', then with the parameter page it was
 // programmed with. Its bootloader still listens at 9600 baud meanwhile, as
 // at a box that is switched on while the host sends the wake-up letters.
